@@ -1,0 +1,41 @@
+// The player record of DRAVLEN.USR, current (73 bytes) and old (72 bytes), and
+// the user-file access both programs need.
+//
+// Records are encoded and decoded field by field, little-endian; never a
+// struct copied to disk.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+constexpr std::size_t UserRecordSize = 73;
+constexpr std::size_t OldUserRecordSize = 72;
+
+struct UserRecord {
+  std::string Name;        // offset 0, 50 bytes, blank-padded
+  std::string LastPlayed;  // offset 50, 10 bytes, MM-DD-YYYY
+  int32_t Money = 0;       // offset 60, dollars between visits
+  int32_t TotalHands = 0;  // offset 64
+  int32_t HandsToday = 0;  // offset 68, hands on the day of LastPlayed
+  char Deleted = 'N';      // offset 72, 'Y' = free slot, anything else in use
+};
+
+// The 72-byte layout of old files: the same fields without Deleted.
+struct OldUserRecord {
+  std::string Name;
+  std::string LastPlayed;
+  int32_t Money = 0;
+  int32_t TotalHands = 0;
+  int32_t HandsToday = 0;
+};
+
+void EncodeUserRecord(const UserRecord& record, char out[UserRecordSize]);
+UserRecord DecodeUserRecord(const char in[UserRecordSize]);
+OldUserRecord DecodeOldUserRecord(const char in[OldUserRecordSize]);
+
+// Upper-cased (a-z only), trailing blanks removed and cut to 50 characters,
+// both names are equal. Leading blanks count.
+bool NamesMatch(const std::string& stored, const std::string& given);
+// The serial number of a MM-DD-YYYY date (days since 30 December 1899);
+// returns 0, or error 5 when the text is not a valid date.
+int DayNumber(const std::string& date, long& day);

@@ -1,0 +1,32 @@
+// The caller's connection.
+//
+// One kind per run, chosen by OpenCommPort (first match wins): local mode,
+// -stdio, -socket N, -connect, DOOR32.SYS comm type 2 or 1, configuration line
+// 6 "STDIO", a serial device from configuration lines 6-9. The procedures
+// switch on the kind; in local mode they do nothing or answer no.
+#pragma once
+#include <string>
+
+enum class PortKind { None, Stdio, Socket, ConnectBack, Serial };
+
+// Opens the caller's side (start-up step 8) or ends the program with a message.
+void OpenCommPort();
+PortKind CurrentPortKind();
+// Releases the port; safe to call more than once.
+void ClosePort();
+// Discards every received byte not yet read.
+void PurgeInput();
+// True when a received byte can be read; false once the carrier is lost.
+bool DataWaiting();
+// The next received byte (after DataWaiting said yes). CR LF, CR NUL and a
+// lone LF arrive as one CR; telnet negotiations never arrive.
+char ReadByte();
+// Sends every byte (0xFF goes out as a blank on sockets); stops once the
+// carrier is lost; never blocks forever.
+void SendString(const std::string& text);
+// True once the carrier is gone (DCD low, EOF, EIO, POLLHUP, EPIPE, ECONNRESET).
+bool CarrierLost();
+// 0 off, 2 on.
+void SetCarrierWatch(int mode);
+// The descriptor a wait polls for the caller's input, or -1.
+int CallerInputFd();

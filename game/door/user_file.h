@@ -1,0 +1,12 @@
+// The shared user file DRAVLEN.USR at start-up and at the end of a visit.
+#pragma once
+
+// The name prompt of local mode; fills Drop or ends the program.
+void LocalLogin();
+// Purges long-absent players, then finds or creates the caller's record:
+// sets Game.Player and Game.Credits.
+void LoadPlayer();
+// End of a visit: writes Game.Player (money from Credits, the counters given)
+// into its own record, else the first deleted slot, else appended. Runs under
+// the guard in force (the saving guard).
+void WritePlayerRecord(int handsToday, int totalHands);

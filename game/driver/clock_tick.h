@@ -1,0 +1,20 @@
+// The watches every wait and screen update runs: carrier, time limit, the
+// minutes left on the status line; the idle caller; pauses.
+#pragma once
+
+// enforce 1: the time limit ends the visit below 5 minutes left.
+void ClockTick(int enforce);
+// The minutes left now, counted across midnight.
+float MinutesLeft();
+[[noreturn]] void OutOfTime();
+// Returns when a key arrives within 10 seconds; else the visit ends.
+void InactivityWarning();
+// Returns after `seconds`, keeping the watches running (not enforcing the limit).
+void Delay(float seconds);
+// Seconds after midnight now, as the game's 32-bit float.
+float Now();
+// Seconds elapsed since `since`, counting across midnight.
+float Elapsed(float since);
+// How long a wait may sleep before its next check is due (the next status-line
+// change, the time limit), in seconds.
+double SecondsToNextTick();

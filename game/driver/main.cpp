@@ -1,0 +1,7 @@
+// DRAVLEN: a video-poker door.
+#include "game/driver/play.h"
+
+int main(int argc, char** argv) {
+  RunGame(argc, argv);
+  return 0;
+}

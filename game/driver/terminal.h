@@ -1,0 +1,26 @@
+// The game's only way to show anything and to read keys. Every text goes to
+// the local console first, then unchanged to the caller.
+#pragma once
+#include <string>
+
+// Local console, then the caller.
+void SendText(const std::string& text);
+// Text and CR LF locally, text and CrLf to the caller.
+void SendLine(const std::string& text);
+// The caller only (above all "\e[2J").
+void SendRemote(const std::string& text);
+// The local console only, with no line end (texts whose remote copy differs).
+void SendLocal(const std::string& text);
+// Clears rows 1-24 of the local screen and homes its cursor.
+void ClearLocal();
+// Waits for one key found in `allowed` (any key when empty); 1 or 2 characters
+// (NUL + scan code for an extended key, which never matches).
+std::string GetKey(const std::string& allowed);
+// Waits for any key of either side; a caller's byte stays for the next purge.
+void WaitKey();
+// Ends the program when the caller has no ANSI.
+void AnsiCheck();
+
+// Tests: every byte sent towards the caller (what SendString is given) is also
+// appended to `sink`; nullptr switches it off.
+void CaptureCallerOutput(std::string* sink);

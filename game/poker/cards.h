@@ -1,0 +1,21 @@
+// Cards, the two decks, the six machines and the shuffle.
+//
+// A card is two characters, rank ("A", "2"-"9", "T", "J", "Q", "K") then suit
+// ("C", "S", "D", "H"); "PK" is a joker, "BK" a card back (screen only). A deck
+// is one string of card codes, dealt from the front and returned to the end.
+#pragma once
+#include <string>
+
+extern const std::string StandardDeck;  // 52 cards: clubs, spades, diamonds, hearts, ace first
+extern const std::string JokerDeck;     // StandardDeck and two jokers
+
+// The starting deck of machine `variant` ('C' and 'E' play with jokers).
+const std::string& DeckFor(char variant);
+// Three passes of swaps of each position with a random one over the whole deck.
+void ShuffleDeck();
+// Hand(pos) takes the first card of Deck.
+void DealCard(int pos);
+// Hand(pos) goes to the end of Deck.
+void ReturnCard(int pos);
+// The machine menu: waits for a letter, sets Variant and resets Deck.
+void ChangeMachine();

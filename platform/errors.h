@@ -1,0 +1,26 @@
+// The game's error numbers and the one table that maps errno onto them.
+#pragma once
+
+enum ErrorNumber {
+  ErrNone = 0,
+  ErrIllegalFunction = 5,   // a text operation with a bad count, a text that is not a date
+  ErrOverflow = 6,          // a value too large for its integer type
+  ErrBadFileNumber = 52,
+  ErrFileNotFound = 53,
+  ErrFileAlreadyOpen = 55,
+  ErrDeviceIO = 57,
+  ErrDiskFull = 61,
+  ErrPastEnd = 62,          // input past end of file
+  ErrBadFileName = 64,
+  ErrTooManyFiles = 67,
+  ErrPermissionDenied = 70, // locked by another program or write-protected
+  ErrDiskNotReady = 71,
+  ErrDiskMedia = 72,
+  ErrPathAccess = 75,
+  ErrPathNotFound = 76,
+};
+
+// errno -> error number (ENOENT 53, ENOTDIR 76, EACCES/EPERM/EROFS 70, ENOSPC 61,
+// EIO/ESTALE 57, EMFILE 67, ENAMETOOLONG 64, ...). `path` lets ENOENT tell a
+// missing directory (76) from a missing file (53).
+int ErrorFromErrno(int err, const char* path = nullptr);

@@ -1,0 +1,59 @@
+// Files: the game's own files, sysop paths, DOS share modes and whole-file
+// replacement.
+//
+// Share modes are open-file-description locks (F_OFD_SETLK): deny-none takes no
+// lock, deny-write a read lock on the whole file, exclusive a write lock. A lock
+// that cannot be had is error 70 at once; the error guards repeat the step.
+// A lock belongs to the open file, not to its name: once granted it is checked
+// against the path (fstat against stat) and the file reopened when another
+// process has renamed a new file into place meanwhile.
+// Every call returns 0 or one of the game's error numbers (platform/errors.h).
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+enum class Access { Read, ReadWrite };
+enum class Share { DenyNone, DenyWrite, Exclusive };
+
+struct File {
+  int fd = -1;
+  std::string path;  // as opened
+};
+
+// The path of one of the game's own files (DRAVLEN.USR, JACKPOT.DVL, ...) in
+// the working directory: an existing file whatever the case of its name,
+// else the name as given (upper case).
+std::string GameFilePath(const std::string& name);
+// True when `path` names an existing regular file.
+bool IsRegularFile(const std::string& path);
+// True when `path` names anything at all.
+bool PathExists(const std::string& path);
+
+// Opens `path` and takes the share-mode lock. `create` makes a missing file
+// (empty, mode from the umask); without it a missing file is error 53.
+int FileOpen(File& file, const std::string& path, Access access, Share share, bool create);
+int FileClose(File& file);
+int FileLength(const File& file, long long& length);
+// Reads exactly `count` bytes at `offset`; a short read is error 62.
+int FileReadAt(const File& file, long long offset, char* buffer, std::size_t count);
+int FileWriteAt(const File& file, long long offset, const char* buffer, std::size_t count);
+// The whole content from offset 0.
+int FileReadAll(const File& file, std::string& content);
+int FileSync(const File& file);
+
+// Replaces the whole file at `path` by `content`: a unique temporary file in the
+// same directory, written, fsynced and renamed over the old one, keeping the
+// old file's permission bits (a new file gets what open() with the umask gives).
+// Nobody ever reads a half-written file; a failed write removes the temporary.
+int ReplaceFile(const std::string& path, const std::string& content);
+
+// Opens, locks, reads all of `path` and closes it.
+int ReadWholeFile(const std::string& path, Share share, std::string& content);
+// Splits text into lines at CR LF, LF or CR; a last line without a line end
+// counts, an empty text has no lines.
+std::vector<std::string> SplitLines(const std::string& text);
+
+// Tests only: the `nth` file call from now on (1 = the next) fails with errno
+// `err`; 0 switches the injector off. Every call above counts once.
+void InjectFileFault(int nth, int err);
