@@ -1,0 +1,1 @@
+// Keeps the harness library buildable before its sources exist.
