@@ -25,7 +25,9 @@ struct GameState {
   UserRecord Player;          // the current player's record
 
   // Not part of the saved game: where the run stands.
-  bool VisitStarted = false;  // the money rule was reached: every way out saves from here on
+  bool StartingUp = false;    // start-up before the title: no status line, no time limit, no save
+  bool VisitStarted = false;  // the title screen is up: every way out saves from here on
+  bool MoneyRuleDone = false; // CheckMoney has run (the day's counters are current)
   bool Leaving = false;       // SaveAndLeave has begun: a watch that fires now only ends the wait
   bool WaitEnded = false;     // a watch fired while Leaving: the current wait returns at once
 };
