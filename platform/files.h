@@ -31,7 +31,10 @@ bool IsRegularFile(const std::string& path);
 bool PathExists(const std::string& path);
 
 // Opens `path` and takes the share-mode lock. `create` makes a missing file
-// (empty, mode from the umask); without it a missing file is error 53.
+// (empty, mode from the umask); without it a missing file is error 53. A
+// directory is error 75. An exclusive lock needs a descriptor open for writing,
+// so Access::Read with Share::Exclusive opens for writing when it may (never
+// writing), else holds the file with a read lock.
 int FileOpen(File& file, const std::string& path, Access access, Share share, bool create);
 int FileClose(File& file);
 int FileLength(const File& file, long long& length);
@@ -55,5 +58,7 @@ int ReadWholeFile(const std::string& path, Share share, std::string& content);
 std::vector<std::string> SplitLines(const std::string& text);
 
 // Tests only: the `nth` file call from now on (1 = the next) fails with errno
-// `err`; 0 switches the injector off. Every call above counts once.
+// `err`; 0 switches the injector off. Every call above that returns an error
+// number counts once (GameFilePath, IsRegularFile, PathExists and SplitLines
+// cannot fail and do not count); the fault fires once.
 void InjectFileFault(int nth, int err);

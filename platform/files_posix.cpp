@@ -1,0 +1,385 @@
+// Files on POSIX: share modes as open-file-description locks, whole-file
+// replacement by rename, and the countdown fault injector of the tests.
+//
+// OFD locks (F_OFD_SETLK) belong to the open file description, so closing some
+// other descriptor of the same file never drops them (process-owned POSIX
+// locks would). They never wait: a held lock is error 70 at once and the error
+// guards above decide how long to repeat. Two opens of one file conflict even
+// inside one process, which is what the game's passes expect.
+#include "platform/files.h"
+
+#include "platform/errors.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+int gFaultCountdown = 0;
+int gFaultErrno = 0;
+
+// Counts one file call; true (with `err` set) when the injector says this one
+// fails.
+bool InjectedFault(int& err) {
+  if (gFaultCountdown <= 0) return false;
+  if (--gFaultCountdown > 0) return false;
+  err = gFaultErrno;
+  return true;
+}
+
+// The error number of the errno just set by a call on `path`.
+int Fail(const std::string& path) { return ErrorFromErrno(errno, path.c_str()); }
+
+std::string DirectoryOf(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int CloseFd(int fd) {
+  // Linux always releases the descriptor, even when close reports EINTR, so
+  // close is never repeated.
+  if (close(fd) != 0 && errno != EINTR) return errno;
+  return 0;
+}
+
+int SetLock(int fd, short type) {
+  struct flock lock;
+  std::memset(&lock, 0, sizeof lock);
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;  // the whole file, however long it grows
+  while (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// One open of `path` with its lock; the fd is in `fd` when 0 is returned.
+// `replaced` is set when the lock was had on a file that is no longer the
+// one at `path`.
+int OpenOnce(int& fd, const std::string& path, Access access, Share share, bool create,
+             bool& replaced) {
+  replaced = false;
+  // An exclusive lock is a write lock, which needs a descriptor open for
+  // writing; a read-only file can still be held with a read lock.
+  bool wantWrite = access == Access::ReadWrite || share == Share::Exclusive;
+  int flags = (wantWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  if (create) flags |= O_CREAT;
+  fd = open(path.c_str(), flags, 0666);
+  if (fd < 0 && access == Access::Read && share == Share::Exclusive &&
+      (errno == EACCES || errno == EROFS)) {
+    wantWrite = false;
+    fd = open(path.c_str(), (flags & ~O_RDWR) | O_RDONLY, 0666);
+  }
+  if (fd < 0) return Fail(path);
+
+  struct stat opened;
+  if (fstat(fd, &opened) != 0) {
+    int error = Fail(path);
+    CloseFd(fd);
+    fd = -1;
+    return error;
+  }
+  if (S_ISDIR(opened.st_mode)) {
+    CloseFd(fd);
+    fd = -1;
+    return ErrorFromErrno(EISDIR, path.c_str());
+  }
+  // O_NONBLOCK only kept a FIFO from hanging the open; reads and writes wait.
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+
+  if (share != Share::DenyNone) {
+    short type = (share == Share::Exclusive && wantWrite) ? F_WRLCK : F_RDLCK;
+    int err = SetLock(fd, type);
+    if (err != 0) {
+      CloseFd(fd);
+      fd = -1;
+      return ErrorFromErrno(err, path.c_str());
+    }
+    // The lock is the file's, not the name's: another node may have renamed a
+    // new file into place while this one was being opened.
+    struct stat named;
+    if (stat(path.c_str(), &named) != 0 || !SameFile(opened, named)) {
+      CloseFd(fd);
+      fd = -1;
+      replaced = true;
+      return 0;
+    }
+  }
+  return 0;
+}
+
+int OpenLocked(File& file, const std::string& path, Access access, Share share, bool create) {
+  file.fd = -1;
+  file.path = path;
+  // A file is replaced rarely and quickly; a handful of rounds is plenty, and
+  // beyond that it counts as a sharing conflict for the guards to repeat.
+  for (int round = 0; round < 16; ++round) {
+    bool replaced = false;
+    int fd = -1;
+    int error = OpenOnce(fd, path, access, share, create, replaced);
+    if (error != 0) return error;
+    if (!replaced) {
+      file.fd = fd;
+      return 0;
+    }
+  }
+  return ErrPermissionDenied;
+}
+
+int CloseFile(File& file) {
+  if (file.fd < 0) return 0;
+  int err = CloseFd(file.fd);
+  file.fd = -1;
+  return err == 0 ? 0 : ErrorFromErrno(err, file.path.c_str());
+}
+
+int ReadAll(const File& file, std::string& content) {
+  content.clear();
+  char buffer[65536];
+  long long offset = 0;
+  for (;;) {
+    ssize_t got = pread(file.fd, buffer, sizeof buffer, offset);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return Fail(file.path);
+    }
+    if (got == 0) return 0;
+    content.append(buffer, static_cast<std::size_t>(got));
+    offset += got;
+  }
+}
+
+int WriteFully(int fd, const char* data, std::size_t count, long long offset,
+               const std::string& path) {
+  while (count > 0) {
+    ssize_t put = pwrite(fd, data, count, offset);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return Fail(path);
+    }
+    if (put == 0) return ErrDiskFull;
+    data += put;
+    count -= static_cast<std::size_t>(put);
+    offset += put;
+  }
+  return 0;
+}
+
+mode_t NewFileMode() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+int SyncDirectory(const std::string& dir) {
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Fail(dir);
+  int err = 0;
+  // Some file systems cannot sync a directory; the rename is done all the same.
+  if (fsync(fd) != 0 && errno != EINVAL && errno != EROFS) err = errno;
+  CloseFd(fd);
+  return err == 0 ? 0 : ErrorFromErrno(err, dir.c_str());
+}
+
+// The file a replacement goes to: the target of a symbolic link (so the
+// sysop's link stays a link), else the path itself.
+std::string ReplacementTarget(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved != nullptr) {
+      std::string target = resolved;
+      std::free(resolved);
+      return target;
+    }
+  }
+  return path;
+}
+
+int Replace(const std::string& givenPath, const std::string& content) {
+  std::string path = ReplacementTarget(givenPath);
+  std::string dir = DirectoryOf(path);
+
+  mode_t mode = NewFileMode();
+  struct stat old;
+  bool hadOld = stat(path.c_str(), &old) == 0;
+  if (hadOld) {
+    if (S_ISDIR(old.st_mode)) return ErrorFromErrno(EISDIR, path.c_str());
+    mode = old.st_mode & 07777;
+  }
+
+  // Hidden and unique per call; never the name of a file the programs use.
+  std::string temp = dir + "/." + BaseOf(path) + ".XXXXXX";
+  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return Fail(temp);
+
+  int error = 0;
+  if (fchmod(fd, mode) != 0) error = Fail(temp);
+  if (error == 0 && hadOld && (old.st_uid != geteuid() || old.st_gid != getegid())) {
+    // Only root can give a file away; for anyone else the mode bits carry it.
+    int ignored = fchown(fd, old.st_uid, old.st_gid);
+    (void)ignored;
+  }
+  if (error == 0) error = WriteFully(fd, content.data(), content.size(), 0, temp);
+  if (error == 0 && fsync(fd) != 0) error = Fail(temp);
+  int closeErr = CloseFd(fd);
+  if (error == 0 && closeErr != 0) error = ErrorFromErrno(closeErr, temp.c_str());
+  if (error == 0 && rename(temp.c_str(), path.c_str()) != 0) error = Fail(path);
+  if (error != 0) {
+    unlink(temp.c_str());
+    return error;
+  }
+  return SyncDirectory(dir);
+}
+
+}  // namespace
+
+std::string GameFilePath(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  struct stat st;
+  if (lstat(name.c_str(), &st) == 0) return name;
+  DIR* dir = opendir(".");
+  if (dir == nullptr) return name;
+  std::string found = name;
+  while (struct dirent* entry = readdir(dir)) {
+    if (strcasecmp(entry->d_name, name.c_str()) == 0) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool PathExists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+int FileOpen(File& file, const std::string& path, Access access, Share share, bool create) {
+  int err = 0;
+  if (InjectedFault(err)) {
+    file.fd = -1;
+    file.path = path;
+    return ErrorFromErrno(err, path.c_str());
+  }
+  return OpenLocked(file, path, access, share, create);
+}
+
+int FileClose(File& file) {
+  int err = 0;
+  if (InjectedFault(err)) {
+    CloseFile(file);  // the descriptor goes all the same
+    return ErrorFromErrno(err, file.path.c_str());
+  }
+  return CloseFile(file);
+}
+
+int FileLength(const File& file, long long& length) {
+  int err = 0;
+  if (InjectedFault(err)) return ErrorFromErrno(err, file.path.c_str());
+  struct stat st;
+  if (fstat(file.fd, &st) != 0) return Fail(file.path);
+  length = st.st_size;
+  return 0;
+}
+
+int FileReadAt(const File& file, long long offset, char* buffer, std::size_t count) {
+  int err = 0;
+  if (InjectedFault(err)) return ErrorFromErrno(err, file.path.c_str());
+  std::size_t done = 0;
+  while (done < count) {
+    ssize_t got = pread(file.fd, buffer + done, count - done, offset + static_cast<long long>(done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return Fail(file.path);
+    }
+    if (got == 0) return ErrPastEnd;
+    done += static_cast<std::size_t>(got);
+  }
+  return 0;
+}
+
+int FileWriteAt(const File& file, long long offset, const char* buffer, std::size_t count) {
+  int err = 0;
+  if (InjectedFault(err)) return ErrorFromErrno(err, file.path.c_str());
+  return WriteFully(file.fd, buffer, count, offset, file.path);
+}
+
+int FileReadAll(const File& file, std::string& content) {
+  int err = 0;
+  if (InjectedFault(err)) return ErrorFromErrno(err, file.path.c_str());
+  return ReadAll(file, content);
+}
+
+int FileSync(const File& file) {
+  int err = 0;
+  if (InjectedFault(err)) return ErrorFromErrno(err, file.path.c_str());
+  if (fsync(file.fd) != 0 && errno != EINVAL) return Fail(file.path);
+  return 0;
+}
+
+int ReplaceFile(const std::string& path, const std::string& content) {
+  int err = 0;
+  if (InjectedFault(err)) return ErrorFromErrno(err, path.c_str());
+  return Replace(path, content);
+}
+
+int ReadWholeFile(const std::string& path, Share share, std::string& content) {
+  int err = 0;
+  if (InjectedFault(err)) return ErrorFromErrno(err, path.c_str());
+  File file;
+  int error = OpenLocked(file, path, Access::Read, share, false);
+  if (error != 0) return error;
+  error = ReadAll(file, content);
+  int closeError = CloseFile(file);
+  return error != 0 ? error : closeError;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    char c = text[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(text.substr(start, i - start));
+      i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+      start = i;
+    } else {
+      ++i;
+    }
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+void InjectFileFault(int nth, int err) {
+  gFaultCountdown = nth > 0 ? nth : 0;
+  gFaultErrno = err;
+}
