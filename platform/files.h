@@ -62,3 +62,7 @@ std::vector<std::string> SplitLines(const std::string& text);
 // number counts once (GameFilePath, IsRegularFile, PathExists and SplitLines
 // cannot fail and do not count); the fault fires once.
 void InjectFileFault(int nth, int err);
+// Tests only: `hook` runs after each open of FileOpen and ReadWholeFile and
+// before its lock is taken (the moment another node may rename a new file into
+// place); nullptr removes it.
+void SetBeforeLockHook(void (*hook)(const std::string& path));

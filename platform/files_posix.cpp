@@ -24,6 +24,7 @@ namespace {
 
 int gFaultCountdown = 0;
 int gFaultErrno = 0;
+void (*gBeforeLockHook)(const std::string& path) = nullptr;
 
 // Counts one file call; true (with `err` set) when the injector says this one
 // fails.
@@ -108,6 +109,7 @@ int OpenOnce(int& fd, const std::string& path, Access access, Share share, bool 
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 
   if (share != Share::DenyNone) {
+    if (gBeforeLockHook != nullptr) gBeforeLockHook(path);
     short type = (share == Share::Exclusive && wantWrite) ? F_WRLCK : F_RDLCK;
     int err = SetLock(fd, type);
     if (err != 0) {
@@ -383,3 +385,5 @@ void InjectFileFault(int nth, int err) {
   gFaultCountdown = nth > 0 ? nth : 0;
   gFaultErrno = err;
 }
+
+void SetBeforeLockHook(void (*hook)(const std::string& path)) { gBeforeLockHook = hook; }
