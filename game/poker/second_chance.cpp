@@ -1,0 +1,54 @@
+// Second Chance on machine B: the offer, the purchase and its payout.
+#include "game/poker/second_chance.h"
+
+#include "game/driver/game_state.h"
+#include "game/driver/terminal.h"
+#include "game/poker/cards.h"
+#include "game/poker/pay_table.h"
+#include "game/screens/screens.h"
+
+namespace {
+
+const char* const OfferText = "\033[11;15H\033[0;1;33mBuy second chance? (Y/N)";
+const char* const TitleText = "\033[11;15H\033[0;1;33m   SECOND CHANCE POKER  ";
+
+FiveCards HandCards() { return CardsFromCodes(&Game.Hand[1]); }
+
+}  // namespace
+
+void SecondChanceCheck() {
+  if (SecondChanceQualifies(HandCards())) SecondChance();
+}
+
+void SecondChance() {
+  int p = SecondChancePosition(HandCards());
+  // The replacement is drawn before the question, unseen.
+  ReturnCard(p);
+  DealCard(p);
+  SendText(OfferText);
+  std::string key = GetKey("YyNn");
+  if (key != "Y" && key != "y") {
+    SendText(TitleText);
+    return;
+  }
+  ShowCard(p, "BK");
+  // The price is the bet, whatever the balance.
+  Game.Credits = Game.Credits - Game.CoinsPlayed;
+  ShowCredits();
+  ShowCard(p, Game.Hand[p]);
+  SendText(TitleText);
+  int line = SecondChanceLine(HandCards());
+  if (line == 1) {
+    if (Game.CoinsPlayed == 5) {
+      Game.WinAmount = Game.Jackpot / 2;
+      Game.JackpotDelta = -10000;
+      Game.Jackpot = 10000;
+    } else {
+      Game.WinAmount = static_cast<int>(250 * Game.CoinsPlayed);
+    }
+    Game.WinLine = 1;
+    ShowWin(1);
+  } else if (line != 0) {
+    SettleWin(line);
+  }
+}
