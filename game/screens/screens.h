@@ -48,4 +48,7 @@ void RankIntoTopTen(TopTenEntry list[10], const UserRecord& record);
 void EmptyTopTen(TopTenEntry list[10]);
 std::string PlainBulletin(const TopTenEntry list[10], const std::string& date);
 std::string AnsiBulletin(const TopTenEntry list[10], const std::string& date);
+// Ranks every player of DRAVLEN.USR and writes both bulletins, under the
+// guard in force.
+void WriteTopTenBulletins();
 [[noreturn]] void Farewell();

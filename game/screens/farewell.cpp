@@ -1,0 +1,115 @@
+// The last step of every way out: rank all players, write both bulletins, ask
+// whether to show them, say goodbye and give the line back to the BBS.
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "common/numbers.h"
+#include "common/user_record.h"
+#include "game/door/comm_port.h"
+#include "game/door/config.h"
+#include "game/door/error_guard.h"
+#include "game/driver/game_state.h"
+#include "game/driver/terminal.h"
+#include "game/screens/screens.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/program.h"
+
+namespace {
+
+// Records read per pass: the list is kept while reading, so memory stays the
+// same whatever the number of players.
+constexpr std::size_t RecordsPerRead = 1024;
+
+// The money field (offset 60, 32-bit little-endian) read straight from a
+// record, to pass over the many records that cannot enter the list without
+// decoding them.
+int32_t RecordMoney(const char* record) {
+  const auto* b = reinterpret_cast<const unsigned char*>(record + 60);
+  return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                              static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+}
+
+void RankUserFile(const File& users, TopTenEntry list[10]) {
+  long long length = 0;
+  GuardedStep([&] { return FileLength(users, length); });
+  const long long records = length / static_cast<long long>(UserRecordSize);  // a partial record is ignored
+  std::vector<char> buffer(RecordsPerRead * UserRecordSize);
+  for (long long first = 0; first < records; first += RecordsPerRead) {
+    const std::size_t count = static_cast<std::size_t>(std::min<long long>(RecordsPerRead, records - first));
+    GuardedStep([&] {
+      return FileReadAt(users, first * static_cast<long long>(UserRecordSize), buffer.data(), count * UserRecordSize);
+    });
+    for (std::size_t i = 0; i < count; ++i) {
+      const char* record = buffer.data() + i * UserRecordSize;
+      if (record[72] == 'Y') continue;
+      if (list[9].Score > static_cast<float>(RecordMoney(record))) continue;
+      RankIntoTopTen(list, DecodeUserRecord(record));
+    }
+  }
+}
+
+void ClearBothSides() {
+  SendLocal("\x1b[0m");
+  ClearLocal();
+  SendRemote("\x1b[0m\x1b[2J");
+}
+
+// The question in the side panel of the machine screen; Y shows the ANSI
+// bulletin as it was just written.
+void OfferBulletin() {
+  ClearSidePanel();
+  SendText("\x1b[17;55H\x1b[0;1;31mWould you like to see");
+  SendText("\x1b[18;58H\x1b[1;31mthe HighScores?");
+  SendText("\x1b[19;63H\x1b[1;33m(Y/N)");
+  // "" means a watch fired (carrier gone, time up): taken as no.
+  const std::string key = GetKey("YNyn");
+  ClearBothSides();
+  if (key != "Y" && key != "y") return;
+  std::string content;
+  GuardedStep([&] { return ReadWholeFile(Config.AnsiBulletinPath, Share::DenyWrite, content); });
+  for (const std::string& line : SplitLines(content)) SendLine(line);
+  SendText("\x1b[1;31m" + std::string(25, ' ') + "Press <ANY KEY> to continue...");
+  WaitKey();
+}
+
+std::string TrimmedBlanks(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+void FarewellScreen() {
+  ClearBothSides();
+  SendText("\x1b[5;25H\x1b[1;35mThank you for playing \x1b[32mDRAVLEN!");
+  // Centred on the BBS name; a name too long to centre starts at column 1.
+  const int column = std::max(1, 29 - static_cast<int>(TrimmedBlanks(Config.BbsName).size()) / 2);
+  SendText("\x1b[7;" + IntegerText(column) + "H\x1b[36mNow returning you to " + Config.BbsName + "!");
+}
+
+}  // namespace
+
+void WriteTopTenBulletins() {
+  TopTenEntry list[10];
+  EmptyTopTen(list);
+  // One exclusive lock from the ranking read to the renames of both
+  // bulletins: two nodes leaving at once each write a list that ranks
+  // everyone saved before them, and the last one written ranks both.
+  File users;
+  GuardedStep([&] { return FileOpen(users, GameFilePath("DRAVLEN.USR"), Access::ReadWrite, Share::Exclusive, true); });
+  RankUserFile(users, list);
+  const std::string date = TodayDate();
+  GuardedStep([&] { return ReplaceFile(Config.AnsiBulletinPath, AnsiBulletin(list, date)); });
+  GuardedStep([&] { return ReplaceFile(Config.PlainBulletinPath, PlainBulletin(list, date)); });
+  GuardedStep([&] { return FileClose(users); });
+}
+
+void Farewell() {
+  ErrorGuard guard(GuardKind::Bulletins);
+  WriteTopTenBulletins();
+  if (!CarrierLost() && Game.TimedOut != 1) OfferBulletin();
+  FarewellScreen();
+  ClosePort();
+  EndProgram();
+}
