@@ -30,3 +30,21 @@ bool CarrierLost();
 void SetCarrierWatch(int mode);
 // The descriptor a wait polls for the caller's input, or -1.
 int CallerInputFd();
+
+// Where configuration lines 6-9 send a serial caller: `Device` is the path to
+// open ("" with no Problem: COM 0, no port); `Problem` is the message to end
+// with when the setting names nothing this system can reach.
+struct SerialChoice {
+  std::string Device;
+  std::string Problem;
+  bool Fossil = false;  // line 8 "Y": a device that fails to open means no driver
+};
+SerialChoice ChooseSerialDevice();
+
+// Tests: sets up the caller's side on the given descriptors as OpenCommPort
+// would for `kind` (raw mode on a terminal, libtelnet on a socket kind, serial
+// settings from configuration line 9 for Serial). The descriptors stay the
+// test's: ClosePort restores their flags and settings but does not close them.
+void UseCallerDescriptors(PortKind kind, int inFd, int outFd);
+// Tests: the pause after a failed serial open (5 seconds in the game).
+extern float SerialFailurePauseSeconds;
