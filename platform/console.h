@@ -45,3 +45,6 @@ bool ConsoleReadLine(std::string& line);
 bool ConsoleHungUp();
 // Descriptor to poll for console keys, or -1.
 int ConsoleInputFd();
+// True when keys have already been read from the terminal and wait in the
+// console's own buffer (a wait must not sleep then).
+bool ConsoleKeyPending();
