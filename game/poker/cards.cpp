@@ -1,4 +1,4 @@
-// Cards, the two decks, the machine menu and the shuffle.
+// The shuffle, dealing and returning cards, and the machine menu.
 #include "game/poker/cards.h"
 
 #include <cctype>
@@ -7,17 +7,6 @@
 #include "game/driver/game_state.h"
 #include "game/driver/terminal.h"
 #include "platform/random.h"
-
-const std::string StandardDeck =
-    "AC2C3C4C5C6C7C8C9CTCJCQCKC"
-    "AS2S3S4S5S6S7S8S9STSJSQSKS"
-    "AD2D3D4D5D6D7D8D9DTDJDQDKD"
-    "AH2H3H4H5H6H7H8H9HTHJHQHKH";
-const std::string JokerDeck = StandardDeck + "PKPK";
-
-const std::string& DeckFor(char variant) {
-  return (variant == 'C' || variant == 'E') ? JokerDeck : StandardDeck;
-}
 
 void ShuffleDeck() {
   std::string& deck = Game.Deck;

@@ -1,0 +1,14 @@
+// The two starting decks. Kept apart from the shuffle and the menu so the
+// tools and benchmarks that enumerate hands link no terminal.
+#include "game/poker/cards.h"
+
+const std::string StandardDeck =
+    "AC2C3C4C5C6C7C8C9CTCJCQCKC"
+    "AS2S3S4S5S6S7S8S9STSJSQSKS"
+    "AD2D3D4D5D6D7D8D9DTDJDQDKD"
+    "AH2H3H4H5H6H7H8H9HTHJHQHKH";
+const std::string JokerDeck = StandardDeck + "PKPK";
+
+const std::string& DeckFor(char variant) {
+  return (variant == 'C' || variant == 'E') ? JokerDeck : StandardDeck;
+}
