@@ -1,47 +1,79 @@
 // Number texts of the game's files and screen fields.
 #include "common/numbers.h"
 
-#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
 
 double TextToNumber(const std::string& text) {
   std::size_t i = 0;
   const std::size_t n = text.size();
   while (i < n && text[i] == ' ') ++i;
   if (i + 1 < n && text[i] == '&' && (text[i + 1] == 'H' || text[i + 1] == 'h')) {
-    i += 2;
     double value = 0;
-    while (i < n && std::isxdigit(static_cast<unsigned char>(text[i]))) {
-      const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
-      value = value * 16 + (c <= '9' ? c - '0' : c - 'A' + 10);
-      ++i;
-    }
+    for (i += 2; i < n && HexDigit(text[i]) >= 0; ++i) value = value * 16 + HexDigit(text[i]);
     return value;
   }
-  // Gather the longest prefix that forms a number, then let strtod read it
-  // (it never reads hex or "inf" this way).
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  // The digits that make the number, gathered so that the conversion never
+  // sees what follows it; from_chars reads them the same in every locale.
   std::string number;
-  if (i < n && (text[i] == '+' || text[i] == '-')) number += text[i++];
-  bool digits = false;
-  while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) { number += text[i++]; digits = true; }
+  const std::size_t integerStart = i;
+  while (i < n && IsDigit(text[i])) number += text[i++];
+  const std::size_t integerDigits = i - integerStart;
+  std::size_t fractionDigits = 0;
   if (i < n && text[i] == '.') {
     number += text[i++];
-    while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) { number += text[i++]; digits = true; }
+    const std::size_t fractionStart = i;
+    while (i < n && IsDigit(text[i])) number += text[i++];
+    fractionDigits = i - fractionStart;
   }
-  if (!digits) return 0;
+  if (integerDigits + fractionDigits == 0) return 0;
+  long exponent = 0;
   if (i < n && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
     std::size_t j = i + 1;
-    std::string exponent = "e";
-    if (j < n && (text[j] == '+' || text[j] == '-')) exponent += text[j++];
-    bool expDigits = false;
-    while (j < n && std::isdigit(static_cast<unsigned char>(text[j]))) { exponent += text[j++]; expDigits = true; }
-    if (expDigits) number += exponent;
+    bool negativeExponent = false;
+    if (j < n && (text[j] == '+' || text[j] == '-')) negativeExponent = text[j++] == '-';
+    if (j < n && IsDigit(text[j])) {
+      for (; j < n && IsDigit(text[j]); ++j)
+        if (exponent < 100000000) exponent = exponent * 10 + (text[j] - '0');
+      if (negativeExponent) exponent = -exponent;
+      number += 'e';
+      number += std::to_string(exponent);
+    }
   }
-  const double value = std::strtod(number.c_str(), nullptr);
-  return value;
+  double value = 0;
+  const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (result.ec == std::errc::result_out_of_range) {
+    // Too large or too small for a double: tell which by the position of the
+    // first significant digit.
+    std::size_t first = 0;
+    while (first < number.size() && (number[first] == '0' || number[first] == '.')) ++first;
+    if (first == number.size() || !IsDigit(number[first])) {
+      value = 0;
+    } else {
+      const long point = static_cast<long>(integerDigits);
+      const long position = static_cast<long>(first < integerDigits ? first : first - 1);
+      value = (point - position - 1 + exponent) > 0 ? HUGE_VAL : 0.0;
+    }
+  }
+  return negative ? -value : value;
 }
 
 bool FitsInt32(double value) {

@@ -1,0 +1,127 @@
+// The player records of DRAVLEN.USR, field by field, and the two rules every
+// pass over the file uses: the name match and the day count of a date.
+#include "common/user_record.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t NameWidth = 50;
+constexpr std::size_t DateWidth = 10;
+constexpr std::size_t NameOffset = 0;
+constexpr std::size_t DateOffset = 50;
+constexpr std::size_t MoneyOffset = 60;
+constexpr std::size_t TotalHandsOffset = 64;
+constexpr std::size_t HandsTodayOffset = 68;
+constexpr std::size_t DeletedOffset = 72;
+
+static_assert(DeletedOffset + 1 == UserRecordSize, "the current record is 73 bytes");
+static_assert(HandsTodayOffset + 4 == OldUserRecordSize, "the old record is 72 bytes");
+
+// A text field: cut to `width`, padded with blanks.
+void PutText(char* out, const std::string& text, std::size_t width) {
+  const std::size_t n = text.size() < width ? text.size() : width;
+  std::memcpy(out, text.data(), n);
+  std::memset(out + n, ' ', width - n);
+}
+
+void PutInt32(char* out, int32_t value) {
+  const auto v = static_cast<uint32_t>(value);
+  out[0] = static_cast<char>(v & 0xFF);
+  out[1] = static_cast<char>((v >> 8) & 0xFF);
+  out[2] = static_cast<char>((v >> 16) & 0xFF);
+  out[3] = static_cast<char>((v >> 24) & 0xFF);
+}
+
+int32_t GetInt32(const char* in) {
+  const auto* b = reinterpret_cast<const unsigned char*>(in);
+  return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                              static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+}
+
+std::string WithoutTrailingBlanks(const std::string& text) {
+  std::size_t end = text.size();
+  while (end > 0 && text[end - 1] == ' ') --end;
+  return text.substr(0, end);
+}
+
+// The form both sides of a name comparison are brought to.
+std::string ComparedName(const std::string& name) {
+  std::string s = name.substr(0, NameWidth);
+  s = WithoutTrailingBlanks(s);
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+bool LeapYear(long year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+// Days from 1 January of year 1 (proleptic Gregorian) to the given date.
+long DaysFromCivil(long year, long month, long day) {
+  static const int before[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+  const long y = year - 1;
+  long days = y * 365 + y / 4 - y / 100 + y / 400;
+  days += before[month - 1] + day - 1;
+  if (month > 2 && LeapYear(year)) ++days;
+  return days;
+}
+
+bool TwoDigits(const std::string& s, std::size_t at, long& value) {
+  const char a = s[at], b = s[at + 1];
+  if (a < '0' || a > '9' || b < '0' || b > '9') return false;
+  value = (a - '0') * 10 + (b - '0');
+  return true;
+}
+
+}  // namespace
+
+void EncodeUserRecord(const UserRecord& record, char out[UserRecordSize]) {
+  PutText(out + NameOffset, WithoutTrailingBlanks(record.Name), NameWidth);
+  PutText(out + DateOffset, record.LastPlayed, DateWidth);
+  PutInt32(out + MoneyOffset, record.Money);
+  PutInt32(out + TotalHandsOffset, record.TotalHands);
+  PutInt32(out + HandsTodayOffset, record.HandsToday);
+  out[DeletedOffset] = record.Deleted;
+}
+
+UserRecord DecodeUserRecord(const char in[UserRecordSize]) {
+  UserRecord record;
+  record.Name.assign(in + NameOffset, NameWidth);
+  record.LastPlayed.assign(in + DateOffset, DateWidth);
+  record.Money = GetInt32(in + MoneyOffset);
+  record.TotalHands = GetInt32(in + TotalHandsOffset);
+  record.HandsToday = GetInt32(in + HandsTodayOffset);
+  record.Deleted = in[DeletedOffset];
+  return record;
+}
+
+OldUserRecord DecodeOldUserRecord(const char in[OldUserRecordSize]) {
+  OldUserRecord record;
+  record.Name.assign(in + NameOffset, NameWidth);
+  record.LastPlayed.assign(in + DateOffset, DateWidth);
+  record.Money = GetInt32(in + MoneyOffset);
+  record.TotalHands = GetInt32(in + TotalHandsOffset);
+  record.HandsToday = GetInt32(in + HandsTodayOffset);
+  return record;
+}
+
+bool NamesMatch(const std::string& stored, const std::string& given) {
+  return ComparedName(stored) == ComparedName(given);
+}
+
+int DayNumber(const std::string& date, long& day) {
+  // MM-DD-YYYY exactly, as the system date is written.
+  if (date.size() != DateWidth || date[2] != '-' || date[5] != '-') return 5;
+  long month = 0, dayOfMonth = 0, century = 0, yearInCentury = 0;
+  if (!TwoDigits(date, 0, month) || !TwoDigits(date, 3, dayOfMonth) || !TwoDigits(date, 6, century) ||
+      !TwoDigits(date, 8, yearInCentury))
+    return 5;
+  const long year = century * 100 + yearInCentury;
+  static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (year < 1 || month < 1 || month > 12 || dayOfMonth < 1) return 5;
+  const long length = lengths[month - 1] + (month == 2 && LeapYear(year) ? 1 : 0);
+  if (dayOfMonth > length) return 5;
+  // Day 0 is 30 December 1899.
+  day = DaysFromCivil(year, month, dayOfMonth) - DaysFromCivil(1899, 12, 30);
+  return 0;
+}

@@ -1,0 +1,111 @@
+// The configuration file and the command line.
+//
+// The configuration path is the first argument exactly as the BBS passed it
+// (paths with blanks are normal on Linux). Switches follow as separate words;
+// only a whole word is a switch, so a path such as /usr/local/... never turns
+// local mode on.
+#include "game/door/config.h"
+
+#include <vector>
+
+#include "common/line_reader.h"
+#include "common/numbers.h"
+#include "game/door/error_guard.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/program.h"
+
+DoorConfig Config;
+CommandLine Switches;
+
+namespace {
+
+std::string UpperCase(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+// A descriptor number: digits only.
+bool HandleNumber(const std::string& text, int& number) {
+  if (text.empty() || text.size() > 9) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  number = static_cast<int>(TextToNumber(text));
+  return true;
+}
+
+[[noreturn]] void StopWith(const std::string& message) {
+  ConsoleMessage(message);
+  EndProgram();
+}
+
+}  // namespace
+
+void ParseCommandLine(int argc, char** argv) {
+  Switches = CommandLine{};
+  if (argc >= 2 && argv[1] != nullptr) {
+    // The command line ends at a carriage return, as a DOS one did.
+    std::string path = argv[1];
+    const std::size_t cr = path.find('\r');
+    if (cr != std::string::npos) path.erase(cr);
+    Switches.ConfigPath = path;
+  }
+  for (int i = 2; i < argc; ++i) {
+    const std::string word = argv[i];
+    const bool isSwitch = word.size() >= 2 && (word[0] == '-' || word[0] == '/');
+    const std::string name = isSwitch ? UpperCase(word.substr(1)) : "";
+    const bool hasValue = i + 1 < argc;
+    if (name == "L") {
+      Switches.Local = true;
+    } else if (name == "STDIO") {
+      Switches.Stdio = true;
+    } else if (name == "UTF8") {
+      Switches.Utf8 = true;
+    } else if (name == "D" && hasValue) {
+      Switches.DropfileOverride = argv[++i];
+    } else if (name == "CONNECT" && hasValue) {
+      Switches.ConnectTarget = argv[++i];
+    } else if ((name == "SOCKET" || name == "HANDLE") && hasValue &&
+               HandleNumber(argv[i + 1], Switches.SocketHandle)) {
+      ++i;
+    } else if (Switches.BadSwitch.empty()) {
+      Switches.BadSwitch = word;
+    }
+  }
+}
+
+bool LocalModeRequested() { return Switches.Local; }
+
+void ReadConfig() {
+  const std::string& path = Switches.ConfigPath;
+  if (path.empty()) StopWith("You must specify a configuration file!");
+  if (!IsRegularFile(path)) StopWith("Your configuration file does not exist!");
+  if (!Switches.BadSwitch.empty()) {
+    ConsoleMessage("Unknown switch on the command line: " + Switches.BadSwitch);
+    StopWith("Switches: /L  -D <dropfile>  -stdio  -socket <n>  -handle <n>  -connect <target>  -utf8");
+  }
+
+  ErrorGuard guard(GuardKind::Configuration);
+  File file;
+  GuardedStep([&] { return FileOpen(file, path, Access::Read, Share::DenyNone, false); });
+  LineReader reader;
+  StartLines(reader, file);
+  std::string lines[11];
+  for (std::string& line : lines) GuardedStep([&] { return ReadTextLine(reader, line); });
+  GuardedStep([&] { return FileClose(file); });
+
+  Config.BbsName = lines[0];
+  Config.Line2 = lines[1];
+  Config.DropfilePath = lines[2];
+  Config.AnsiBulletinPath = lines[3];
+  Config.PlainBulletinPath = lines[4];
+  Config.PortSetting = lines[5];
+  Config.IrqSetting = lines[6];
+  Config.UseFossil = lines[7];
+  Config.HardwareFlowControl = lines[8];
+  Config.Line10 = lines[9];
+  const double purge = TextToNumber(lines[10]);
+  if (!FitsInt32(purge)) GuardError(6);
+  Config.PurgeDays = purge;
+}

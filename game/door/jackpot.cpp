@@ -1,0 +1,72 @@
+// The progressive jackpot in JACKPOT.DVL, shared by every node.
+//
+// The merge at the end of a visit holds one exclusive lock from its re-read
+// to its write, so growth from two nodes leaving at once is never lost. The
+// new value is renamed into place while the lock is held; a node waiting on
+// the old file notices the rename when its lock is granted and opens the new
+// file (the files layer compares the locked file with the name).
+#include "game/door/jackpot.h"
+
+#include "common/line_reader.h"
+#include "common/numbers.h"
+#include "game/door/error_guard.h"
+#include "game/driver/game_state.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr int StartingJackpot = 10000;
+
+std::string JackpotPath() { return GameFilePath("JACKPOT.DVL"); }
+
+// A missing file starts at 10000 (written whole, so no node ever sees it
+// empty).
+void CreateIfMissing(const std::string& path) {
+  if (PathExists(path)) return;
+  GuardedStep([&] { return ReplaceFile(path, "10000\r\n"); });
+}
+
+// The first item of line 1, up to a comma or the line end, as a whole
+// number of 32 bits.
+int ReadJackpotValue(const File& file) {
+  LineReader reader;
+  StartLines(reader, file);
+  std::string line;
+  GuardedStep([&] { return ReadTextLine(reader, line); });
+  const std::size_t comma = line.find(',');
+  const double value = TextToNumber(comma == std::string::npos ? line : line.substr(0, comma));
+  if (!FitsInt32(value)) GuardError(6);
+  return static_cast<int>(RoundToWhole(value));
+}
+
+}  // namespace
+
+void ReadJackpot() {
+  ErrorGuard guard(GuardKind::Jackpot);
+  const std::string path = JackpotPath();
+  CreateIfMissing(path);
+  File file;
+  GuardedStep([&] { return FileOpen(file, path, Access::Read, Share::DenyWrite, false); });
+  const int value = ReadJackpotValue(file);
+  GuardedStep([&] { return FileClose(file); });
+  Game.Jackpot = value;
+}
+
+void WriteJackpot() {
+  const std::string path = JackpotPath();
+  File file;
+  {
+    // The re-read, under the jackpot guard, through the locked descriptor.
+    ErrorGuard guard(GuardKind::Jackpot);
+    CreateIfMissing(path);
+    GuardedStep([&] { return FileOpen(file, path, Access::ReadWrite, Share::Exclusive, false); });
+    Game.Jackpot = ReadJackpotValue(file);
+  }
+  // From here on the guard of the caller (the saving guard) is in force.
+  long long merged = Game.JackpotDelta < 0 ? StartingJackpot
+                                           : static_cast<long long>(Game.Jackpot) + Game.JackpotDelta;
+  if (!FitsInt32(static_cast<double>(merged))) GuardError(6);
+  Game.Jackpot = static_cast<int>(merged);
+  GuardedStep([&] { return ReplaceFile(path, PrintedNumber(Game.Jackpot) + "\r\n"); });
+  GuardedStep([&] { return FileClose(file); });
+}

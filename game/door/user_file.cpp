@@ -1,0 +1,245 @@
+// The shared user file DRAVLEN.USR: the local login, the purge and find
+// passes at start-up, and the player's record at the end of a visit.
+//
+// Nodes share the file, so every pass that writes holds an exclusive lock on
+// it from its first read to its last write; two nodes never overwrite each
+// other's records. Records are read in blocks (memory does not grow with the
+// number of players) and written back in place, one whole record at a time;
+// an incomplete record at the end of the file is never read or written.
+#include "game/door/user_file.h"
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "common/numbers.h"
+#include "common/user_record.h"
+#include "game/door/config.h"
+#include "game/door/dropfile.h"
+#include "game/door/error_guard.h"
+#include "game/driver/game_state.h"
+#include "game/driver/terminal.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/program.h"
+
+namespace {
+
+constexpr long long RecordSize = static_cast<long long>(UserRecordSize);
+constexpr std::size_t RecordsPerBlock = 1024;
+
+std::string Trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::string WithoutTrailingBlanks(const std::string& text) {
+  std::size_t end = text.size();
+  while (end > 0 && text[end - 1] == ' ') --end;
+  return text.substr(0, end);
+}
+
+void OpenUserFile(File& file, Share share) {
+  GuardedStep([&] {
+    return FileOpen(file, GameFilePath("DRAVLEN.USR"), share == Share::Exclusive ? Access::ReadWrite : Access::Read,
+                    share, true);
+  });
+}
+
+long long RecordCount(const File& file) {
+  long long length = 0;
+  GuardedStep([&] { return FileLength(file, length); });
+  return length / RecordSize;  // an incomplete record at the end does not count
+}
+
+// Calls `visit(number, record)` for records 1 to `count` in file order until
+// it answers true; the number of the record that stopped it, or 0. `record`
+// points at the 73 bytes as read.
+long long VisitRecords(const File& file, long long count,
+                       const std::function<bool(long long, const char*)>& visit) {
+  std::vector<char> block(RecordsPerBlock * UserRecordSize);
+  for (long long first = 0; first < count; first += static_cast<long long>(RecordsPerBlock)) {
+    const auto n = static_cast<std::size_t>(std::min<long long>(RecordsPerBlock, count - first));
+    GuardedStep([&] { return FileReadAt(file, first * RecordSize, block.data(), n * UserRecordSize); });
+    for (std::size_t i = 0; i < n; ++i) {
+      const long long number = first + static_cast<long long>(i) + 1;
+      if (visit(number, block.data() + i * UserRecordSize)) return number;
+    }
+  }
+  return 0;
+}
+
+void WriteRecordAt(const File& file, long long number, const char* bytes) {
+  GuardedStep([&] { return FileWriteAt(file, (number - 1) * RecordSize, bytes, UserRecordSize); });
+}
+
+bool InUseAndNamed(const char* bytes, const std::string& name) {
+  if (bytes[72] == 'Y') return false;
+  return NamesMatch(std::string(bytes, 50), name);
+}
+
+// FindPlayerRecord: the first record in use whose name matches.
+long long FindPlayerRecord(const File& file, const std::string& name, UserRecord& found) {
+  return VisitRecords(file, RecordCount(file), [&](long long, const char* bytes) {
+    if (!InUseAndNamed(bytes, name)) return false;
+    found = DecodeUserRecord(bytes);
+    return true;
+  });
+}
+
+long TodayNumber() {
+  long today = 0;
+  if (int error = DayNumber(TodayDate(), today)) GuardError(error);
+  return today;
+}
+
+// The purge pass: every record absent longer than PurgeDays is marked
+// deleted. Runs of marked records go back in one write each.
+void PurgePass() {
+  File file;
+  OpenUserFile(file, Share::Exclusive);
+  const long long count = RecordCount(file);
+  const long today = TodayNumber();
+  std::vector<char> block(RecordsPerBlock * UserRecordSize);
+  for (long long first = 0; first < count; first += static_cast<long long>(RecordsPerBlock)) {
+    const auto n = static_cast<std::size_t>(std::min<long long>(RecordsPerBlock, count - first));
+    GuardedStep([&] { return FileReadAt(file, first * RecordSize, block.data(), n * UserRecordSize); });
+    std::size_t runStart = 0, runLength = 0;
+    auto flush = [&] {
+      if (runLength == 0) return;
+      GuardedStep([&] {
+        return FileWriteAt(file, (first + static_cast<long long>(runStart)) * RecordSize,
+                           block.data() + runStart * UserRecordSize, runLength * UserRecordSize);
+      });
+      runLength = 0;
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+      char* bytes = block.data() + i * UserRecordSize;
+      long day = 0;
+      // Deleted records face the same test, a bad date included.
+      if (int error = DayNumber(std::string(bytes + 50, 10), day)) GuardError(error);
+      const bool purge = static_cast<double>(today - day) > Config.PurgeDays;
+      // A record already marked needs no write: its bytes would not change.
+      if (purge && bytes[72] != 'Y') {
+        bytes[72] = 'Y';
+        if (runLength == 0) runStart = i;
+        ++runLength;
+      } else {
+        flush();
+      }
+    }
+    flush();
+  }
+  GuardedStep([&] { return FileClose(file); });
+}
+
+void FillNewRecord(char bytes[UserRecordSize], int handsToday, int totalHands, int32_t money) {
+  UserRecord record;
+  record.Name = WithoutTrailingBlanks(Drop.UserName);
+  record.LastPlayed = TodayDate();
+  record.Money = money;
+  record.TotalHands = totalHands;
+  record.HandsToday = handsToday;
+  record.Deleted = 'N';
+  EncodeUserRecord(record, bytes);
+}
+
+}  // namespace
+
+void LocalLogin() {
+  ErrorGuard guard(GuardKind::Login);
+  for (;;) {
+    Drop.SecondsAllowed = "3600";
+    Drop.AnsiMode = "1";
+    Drop.LocalMode = "1";
+    Drop.BaudText = "LOCAL";
+    ClearLocal();
+    SendLocal("Enter Your Name:");
+    std::string typed;
+    if (!ConsoleReadLine(typed)) EndProgram();
+    const std::string name = Trimmed(StripControlCharacters(typed));
+    if (name.empty()) EndProgram();
+    Drop.UserName = name;
+
+    File file;
+    OpenUserFile(file, Share::DenyWrite);
+    UserRecord found;
+    const long long number = FindPlayerRecord(file, name, found);
+    GuardedStep([&] { return FileClose(file); });
+    if (number != 0) return;
+
+    SendLocal("\r\n");
+    SendLocal(name + " does not appear in the user file!\r\n");
+    SendLocal("Use this name? (Y/N)");
+    const std::string key = GetKey("ynYN");
+    if (key == "Y" || key == "y") return;
+    if (key.empty()) EndProgram();
+  }
+}
+
+void LoadPlayer() {
+  ErrorGuard guard(GuardKind::UserFile);
+  PurgePass();
+
+  File file;
+  OpenUserFile(file, Share::Exclusive);
+  UserRecord found;
+  const long long number = FindPlayerRecord(file, Drop.UserName, found);
+  GuardedStep([&] { return FileClose(file); });
+  if (number != 0) {
+    Game.Player = found;
+    Game.Credits = static_cast<float>(found.Money);
+    return;
+  }
+  Game.Player = UserRecord{};
+  Game.Player.Name = WithoutTrailingBlanks(Drop.UserName);
+  Game.Player.LastPlayed = TodayDate();
+  Game.Player.HandsToday = 0;
+  Game.Player.TotalHands = 0;
+  Game.Player.Money = 200;
+  Game.Player.Deleted = 'N';
+  Game.Credits = 200;
+}
+
+void WritePlayerRecord(int handsToday, int totalHands) {
+  const double credits = static_cast<double>(Game.Credits);
+  if (!FitsInt32(credits)) GuardError(6);
+  const auto money = static_cast<int32_t>(RoundToWhole(credits));
+
+  // Own record, else the first free slot, else a new record after the last
+  // whole one; under one lock, so the file cannot change between the looks.
+  File file;
+  OpenUserFile(file, Share::Exclusive);
+  const long long count = RecordCount(file);
+  long long freeSlot = 0;
+  char record[UserRecordSize];
+  const long long own = VisitRecords(file, count, [&](long long number, const char* bytes) {
+    if (InUseAndNamed(bytes, Drop.UserName)) {
+      std::copy(bytes, bytes + UserRecordSize, record);
+      return true;
+    }
+    if (freeSlot == 0 && bytes[72] == 'Y') freeSlot = number;
+    return false;
+  });
+  long long target = 0;
+  if (own != 0) {
+    // The stored name and flag stay as they are.
+    UserRecord updated = DecodeUserRecord(record);
+    updated.LastPlayed = TodayDate();
+    updated.Money = money;
+    updated.TotalHands = totalHands;
+    updated.HandsToday = handsToday;
+    char fresh[UserRecordSize];
+    EncodeUserRecord(updated, fresh);
+    std::copy(fresh + 50, fresh + 72, record + 50);
+    target = own;
+  } else {
+    FillNewRecord(record, handsToday, totalHands, money);
+    target = freeSlot != 0 ? freeSlot : count + 1;
+  }
+  WriteRecordAt(file, target, record);
+  GuardedStep([&] { return FileSync(file); });
+  GuardedStep([&] { return FileClose(file); });
+}
