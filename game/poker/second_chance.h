@@ -3,8 +3,10 @@
 #pragma once
 #include "game/poker/evaluate.h"
 
-// Pure rules: whether the hand is offered a card, which position is replaced
-// (1-5), and what the hand pays after the purchase (line 1, 2, 5, 6 or 0).
+// Pure rules: whether the hand is offered a card (a winning hand never is),
+// which position is replaced (1-5), and what the hand pays after the purchase
+// (line 1, 2, 5, 6 of the machine's table, or 0; line 1 is settled as half
+// the jackpot on five coins by SecondChance, not by SettleWin).
 bool SecondChanceQualifies(const FiveCards& cards);
 int SecondChancePosition(const FiveCards& cards);
 int SecondChanceLine(const FiveCards& cards);
