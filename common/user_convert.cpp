@@ -1,0 +1,170 @@
+// RECSHIFT: DRAVLEN.USR from 72-byte to 73-byte records.
+//
+// The new file is written as DRAVLEN.TMP (started empty, so a stale one from
+// an interrupted run leaves no extra players), synced, given the old file's
+// permission bits and renamed over DRAVLEN.USR, all while DRAVLEN.USR is held
+// with an exclusive lock: a node's pass never runs half on the old file and
+// half on the new, and a node waiting for the lock finds the new file.
+// A file already in the 73-byte layout is refused: converted twice, every
+// record after the first would be shifted.
+#include "common/user_convert.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "common/numbers.h"
+#include "common/user_record.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr std::size_t RecordsPerBlock = 1024;
+
+const char* ErrorText(int error) {
+  switch (error) {
+    case ErrFileNotFound: return "file not found";
+    case ErrFileAlreadyOpen: return "file already open";
+    case ErrDeviceIO: return "device input/output error";
+    case ErrDiskFull: return "disk full";
+    case ErrPastEnd: return "input past end of file";
+    case ErrBadFileName: return "bad file name";
+    case ErrTooManyFiles: return "too many files";
+    case ErrPermissionDenied: return "permission denied or locked by another program";
+    case ErrDiskNotReady: return "disk not ready";
+    case ErrDiskMedia: return "disk-media error";
+    case ErrPathAccess: return "path/file access error";
+    case ErrPathNotFound: return "path not found";
+    default: return "file error";
+  }
+}
+
+void Failed(std::FILE* screen, const std::string& what, const std::string& file, int error) {
+  std::fprintf(screen, "RECSHIFT could not %s %s: error %d (%s).\nDRAVLEN.USR has not been changed.\n",
+               what.c_str(), file.c_str(), error, ErrorText(error));
+}
+
+double RetrySeconds() {
+  const char* setting = std::getenv("DRAVLEN_RETRY_SECONDS");
+  if (setting == nullptr || *setting == '\0') return 30;
+  return TextToNumber(setting);
+}
+
+// The user file, held exclusively; a node in the middle of a pass is waited
+// for, as the game waits for it.
+int OpenUserFile(File& file, const std::string& path) {
+  const auto start = std::chrono::steady_clock::now();
+  const double limit = RetrySeconds();
+  for (;;) {
+    const int error = FileOpen(file, path, Access::ReadWrite, Share::Exclusive, true);
+    if (error != ErrPermissionDenied && error != ErrFileAlreadyOpen && error != ErrPathAccess) return error;
+    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= limit) return error;
+    SleepSeconds(0.05);
+  }
+}
+
+int FromSystemError(const std::error_code& ec, const std::string& path) {
+  return ec ? ErrorFromErrno(ec.value(), path.c_str()) : 0;
+}
+
+}  // namespace
+
+void ConvertUserFile(std::FILE* screen) {
+  std::fputs("\x1b[2J\x1b[1;1HWorking on player # \n", screen);
+
+  const std::string usersPath = GameFilePath("DRAVLEN.USR");
+  const std::string tempPath = GameFilePath("DRAVLEN.TMP");
+  File users;
+  if (int error = OpenUserFile(users, usersPath)) {
+    Failed(screen, "open", usersPath, error);
+    return;
+  }
+  long long length = 0;
+  if (int error = FileLength(users, length)) {
+    Failed(screen, "read", usersPath, error);
+    FileClose(users);
+    return;
+  }
+  if (length % static_cast<long long>(UserRecordSize) == 0 &&
+      length % static_cast<long long>(OldUserRecordSize) != 0) {
+    std::fprintf(screen,
+                 "%s already holds 73-byte records: it has been converted before.\n"
+                 "Nothing was changed.\n",
+                 usersPath.c_str());
+    FileClose(users);
+    return;
+  }
+
+  std::error_code ec;
+  std::filesystem::remove(tempPath, ec);
+  if (int error = FromSystemError(ec, tempPath)) {
+    Failed(screen, "remove the old", tempPath, error);
+    FileClose(users);
+    return;
+  }
+  File temp;
+  if (int error = FileOpen(temp, tempPath, Access::ReadWrite, Share::Exclusive, true)) {
+    Failed(screen, "create", tempPath, error);
+    FileClose(users);
+    return;
+  }
+  auto abandon = [&](const std::string& what, const std::string& file, int error) {
+    Failed(screen, what, file, error);
+    FileClose(temp);
+    std::error_code ignored;
+    std::filesystem::remove(tempPath, ignored);
+    FileClose(users);
+  };
+
+  // Whole old records only; an incomplete one at the end is dropped.
+  const long long count = length / static_cast<long long>(OldUserRecordSize);
+  std::vector<char> oldBlock(RecordsPerBlock * OldUserRecordSize);
+  std::vector<char> newBlock(RecordsPerBlock * UserRecordSize);
+  for (long long first = 0; first < count; first += static_cast<long long>(RecordsPerBlock)) {
+    const auto n = static_cast<std::size_t>(std::min<long long>(RecordsPerBlock, count - first));
+    if (int error = FileReadAt(users, first * static_cast<long long>(OldUserRecordSize), oldBlock.data(),
+                               n * OldUserRecordSize)) {
+      abandon("read", usersPath, error);
+      return;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      std::fprintf(screen, "\x1b[1;21H%s\n", PrintedNumber(first + static_cast<long long>(i) + 1).c_str());
+      // The same bytes, and the record in use.
+      std::copy_n(oldBlock.data() + i * OldUserRecordSize, OldUserRecordSize, newBlock.data() + i * UserRecordSize);
+      newBlock[i * UserRecordSize + OldUserRecordSize] = 'N';
+    }
+    if (int error = FileWriteAt(temp, first * static_cast<long long>(UserRecordSize), newBlock.data(),
+                                n * UserRecordSize)) {
+      abandon("write", tempPath, error);
+      return;
+    }
+  }
+  if (int error = FileSync(temp)) {
+    abandon("write", tempPath, error);
+    return;
+  }
+  if (int error = FileClose(temp)) {
+    abandon("write", tempPath, error);
+    return;
+  }
+  // Nodes running as other users must still reach the new file.
+  const auto mode = std::filesystem::status(usersPath, ec).permissions();
+  if (!ec) std::filesystem::permissions(tempPath, mode, std::filesystem::perm_options::replace, ec);
+  if (int error = FromSystemError(ec, tempPath)) {
+    abandon("set the permissions of", tempPath, error);
+    return;
+  }
+  std::filesystem::rename(tempPath, usersPath, ec);
+  if (int error = FromSystemError(ec, usersPath)) {
+    abandon("rename " + tempPath + " to", usersPath, error);
+    return;
+  }
+  FileClose(users);
+  std::fputs("DRAVLEN user conversion complete!\n", screen);
+}
