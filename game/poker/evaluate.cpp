@@ -37,8 +37,8 @@ inline void SwapDown(int& a, int& b) {
   }
 }
 
-// Descending order by a nine-exchange network: no loop, no branch mispredicted
-// on sorted input.
+// Descending order by a fixed network of nine exchanges (the enumerations sort
+// millions of hands).
 inline void SortDescending(int v[5]) {
   SwapDown(v[0], v[1]);
   SwapDown(v[3], v[4]);
