@@ -106,6 +106,11 @@ TEST(Enumeration, JokersWildLinesWorkedOutByHand) {
   // four-card set that fits five ranks, less {T,J,Q,K} (a royal):
   // 2 x 4 x (37 - 1); both jokers with a three-card set: 4 x (58 - 4).
   EXPECT_EQ(c[4], 36 + 2 * 4 * (37 - 1) + 4 * (58 - 4));  // 540
+  // Line 5, four of a kind (never suited): natural quads and a kicker; a joker
+  // with trips and a kicker; both jokers with a pair and a kicker.
+  EXPECT_EQ(c[5], 13 * 48 + 2 * 13 * Choose(4, 3) * 48 + 13 * Choose(4, 2) * 48);  // 9,360
+  // Line 6, full house: the natural 3,744, and a joker with two pair.
+  EXPECT_EQ(c[6], 3744 + 2 * Choose(13, 2) * Choose(4, 2) * Choose(4, 2));  // 9,360
 
   // Without a joker the machine reads the natural lines, with kings or aces
   // as its lowest pair: two pair 123,552 and two of the four ranks of the
@@ -145,6 +150,9 @@ TEST(Enumeration, DeucesJokersLinesWorkedOutByHand) {
   // Line 6: a hand with a joker and a natural is never a flush here, so every
   // straight flush is a deuces-wild one: the 2,068 of that machine.
   EXPECT_EQ(c[6], 2068);
+  // Line 8, full house: over the 12 natural ranks, trips and a pair, or one
+  // wild card (4 deuces + 2 jokers) with two pair.
+  EXPECT_EQ(c[8], 12 * Choose(4, 3) * 11 * Choose(4, 2) + 6 * Choose(12, 2) * Choose(4, 2) * Choose(4, 2));  // 17,424
 
   // Without a joker the machine is Deuces Wild with its own line numbers
   // (flush and straight share line 9).
