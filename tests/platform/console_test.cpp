@@ -4,6 +4,7 @@
 // keyboard).
 #include "tests/harness/cp437.h"
 #include "tests/harness/screen.h"
+#include "tests/platform/probe_run.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@
 
 namespace {
 
-const std::string kProbe = std::string(DRAVLEN_BINARY_DIR) + "/console_probe";
+const std::string kProbe = probe::Path();
 
 double Monotonic() {
   timespec ts;
@@ -431,44 +432,8 @@ TEST(ConsoleHangUp, ClosedTerminalTurnsTheConsoleNull) {
 // ---------------------------------------------------------------------------
 // No terminal at all: the console is null and its messages go to stderr.
 
-struct Captured {
-  int status = -1;
-  std::string out, err;
-};
-
-Captured RunWithoutTerminal(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-  int out[2], err[2];
-  Captured c;
-  if (pipe(out) != 0 || pipe(err) != 0) return c;
-  pid_t pid = fork();
-  if (pid == 0) {
-    int null = open("/dev/null", O_RDONLY);
-    dup2(null, 0);
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    close(out[0]);
-    close(err[0]);
-    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-    std::vector<char*> argv{const_cast<char*>(kProbe.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(kProbe.c_str(), argv.data());
-    _exit(127);
-  }
-  close(out[1]);
-  close(err[1]);
-  char buffer[512];
-  ssize_t got;
-  while ((got = read(out[0], buffer, sizeof buffer)) > 0) c.out.append(buffer, got);
-  while ((got = read(err[0], buffer, sizeof buffer)) > 0) c.err.append(buffer, got);
-  close(out[0]);
-  close(err[0]);
-  waitpid(pid, &c.status, 0);
-  return c;
-}
-
 TEST(NullConsole, MessagesGoToStderrAsPlainText) {
-  Captured c = RunWithoutTerminal({"null", "\x1b[1;31mYour configuration file does not exist!\x1b[0m"});
+  probe::Captured c = probe::RunWithoutTerminal({"null", "\x1b[1;31mYour configuration file does not exist!\x1b[0m"});
   EXPECT_TRUE(WIFEXITED(c.status) && WEXITSTATUS(c.status) == 0);
   EXPECT_EQ(c.out, "");  // ConsoleWrite drops its text
   EXPECT_EQ(c.err, "Your configuration file does not exist!\nnull\n");
