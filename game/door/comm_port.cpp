@@ -44,6 +44,8 @@ CommPortState Port;
 
 // libtelnet with no options of its own: it refuses whatever the caller's
 // client proposes, but those answers are never sent (see OnTelnet).
+constexpr std::size_t MaxUnreadInput = 65536;
+
 const telnet_telopt_t NoOptions[] = {{-1, 0, 0}};
 
 // CR, CR LF, CR NUL and a lone LF are one Enter, even when the pair is split
@@ -60,7 +62,9 @@ void TakeBytes(const char* bytes, std::size_t size) {
     } else if (c == '\n') {
       c = '\r';
     }
-    Port.Input += c;
+    // Type-ahead beyond this is purged at the next prompt anyway; a caller
+    // flooding the line must not grow it without end.
+    if (Port.Input.size() - Port.InputPos < MaxUnreadInput) Port.Input += c;
   }
 }
 
@@ -133,6 +137,8 @@ void StartStdio(int inFd, int outFd) {
 
 void StartSerial(int fd, bool ownsFd) {
   bool hardware = Config.HardwareFlowControl == "Y" || Config.HardwareFlowControl == "y";
+  // A line on fd 0/1 (a BBS on a getty) is not the sysop's console.
+  if (fd == 0 || fd == 1) ConsoleMakeNull();
   PortRemember(fd);
   PortMakeRawSerial(fd, hardware);
   Start(PortKind::Serial, fd, fd, ownsFd);
