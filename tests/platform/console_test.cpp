@@ -297,6 +297,18 @@ TEST(ConsoleScreen, StatusLineLeavesTheGameCursorWhereItWas) {
 
 TEST(ConsoleScreen, ClearAndScrollingSpareRow25) {
   PtyRun run({"scroll"}, "C.UTF-8");
+  ASSERT_TRUE(run.WaitFor("TOP"));
+  const std::string status = std::string(69, ' ') + "STATUS";
+  {
+    harness::Screen screen({25, 80, harness::ScreenInput::Utf8, false});
+    screen.Feed(run.Output());
+    EXPECT_TRUE(screen.RowIs(1, "TOP")) << screen.Dump();
+    for (int row = 2; row <= 24; ++row) EXPECT_TRUE(screen.RowIs(row, "")) << "row " << row << "\n" << screen.Dump();
+    EXPECT_TRUE(screen.RowIs(25, status)) << screen.Dump();
+    EXPECT_EQ(screen.Cursor().row, 1);
+    EXPECT_EQ(screen.Cursor().col, 4);
+  }
+  run.Type("n");
   run.Finish();
   harness::Screen screen({25, 80, harness::ScreenInput::Utf8, false});
   screen.Feed(run.Output());
@@ -304,13 +316,15 @@ TEST(ConsoleScreen, ClearAndScrollingSpareRow25) {
   EXPECT_TRUE(screen.RowIs(1, "line 8")) << screen.Dump();
   EXPECT_TRUE(screen.RowIs(23, "line 30"));
   EXPECT_TRUE(screen.RowIs(24, "END"));
-  EXPECT_TRUE(screen.RowIs(25, std::string(69, ' ') + "STATUS")) << screen.Dump();
+  EXPECT_TRUE(screen.RowIs(25, status)) << screen.Dump();
   EXPECT_EQ(screen.Cursor().row, 24);
   EXPECT_EQ(screen.Cursor().col, 4);
 }
 
 TEST(ConsoleScreen, A24RowConsoleGetsNoStatusLineAndNoScrollingRegion) {
   PtyRun run({"scroll"}, "C.UTF-8", 24, 80);
+  ASSERT_TRUE(run.WaitFor("TOP"));
+  run.Type("n");
   run.Finish();
   EXPECT_EQ(run.Output().find("STATUS"), std::string::npos);
   EXPECT_EQ(run.Output().find("\x1b[25"), std::string::npos);

@@ -3,7 +3,8 @@
 //
 //   console_probe screen   glyphs, the status line between game text, then keys:
 //                          s reports the status line again, q ends
-//   console_probe scroll   text scrolled through rows 1-24 under a status line
+//   console_probe scroll   a full window cleared; at a key, text scrolled through
+//                          rows 1-24 under the status line
 //   console_probe keys     every key as hex in brackets until q
 //   console_probe line     one line read with echo, shown as LINE<...>
 //   console_probe wait     waits for a stop signal, shows STOPPED, ends
@@ -72,10 +73,12 @@ void Screen() {
 }
 
 void Scroll() {
-  for (int i = 1; i <= 5; ++i) ConsoleWrite("junk " + std::to_string(i) + "\r\n");
+  for (int i = 1; i <= 24; ++i) ConsoleWrite("junk " + std::string(70, 'j') + "\r\n");
   ConsoleWriteStatus(70, "STATUS");
   ConsoleClear();
-  ConsoleWrite("TOP\r\n");
+  ConsoleWrite("TOP");
+  NextKey();
+  ConsoleWrite("\r\n");
   for (int i = 1; i <= 30; ++i) ConsoleWrite("line " + std::to_string(i) + "\r\n");
   ConsoleWrite("END");
   EndProgram();
