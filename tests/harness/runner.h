@@ -1,0 +1,158 @@
+// Starting a program as a BBS starts a door, and watching both sides of it.
+#pragma once
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/types.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/harness/screen.h"
+
+namespace harness {
+
+enum class Side { Caller, Console };
+
+enum class CallerKind {
+  None,    // local play: no caller at all
+  Stdio,   // the caller's socket is the child's fd 0 and 1; no console (no pty)
+  Socket,  // the caller's socket is inherited as fd RunOptions::socketFd
+};
+
+struct RunOptions {
+  // A path; a bare name is taken from the build folder (DRAVLEN_BINARY_DIR).
+  std::string program = "dravlen";
+  std::vector<std::string> args;  // argv[1...]
+  std::string workdir;            // the child's working directory ("" = the test's)
+  CallerKind caller = CallerKind::None;
+  int socketFd = 3;
+  // A forkpty console for the sysop. Without one (and always with a caller on
+  // stdio) stdin is /dev/null and stdout/stderr are captured as Output().
+  bool console = true;
+  int rows = 25;
+  int cols = 80;
+  // Hand the console over already raw (the game is meant to do it itself).
+  bool rawConsole = false;
+  // The caller's terminal takes UTF-8 instead of CP437 (-utf8 callers).
+  bool callerUtf8 = false;
+  // The child's environment is the test's, without LD_PRELOAD, FAKETIME*,
+  // DRAVLEN_* and LC_*, plus LANG=C.UTF-8, TZ=UTC, TERM=xterm, then these
+  // (an empty value removes a variable).
+  std::map<std::string, std::string> env;
+};
+
+// One received chunk, with the time it was read (seconds since the start).
+struct Chunk {
+  double at = 0;
+  std::string bytes;
+};
+
+// A running child. Its outputs are read only inside the harness's waits
+// (every Wait* and PumpAll), for every running Program at once, so many
+// copies can run side by side. The destructor kills a child still running.
+class Program {
+ public:
+  explicit Program(RunOptions options);
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  bool Started() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
+  const RunOptions& Options() const { return options_; }
+
+  Screen& CallerScreen() { return caller_; }
+  Screen& ConsoleScreen() { return console_; }
+  Screen& ScreenOf(Side side) { return side == Side::Caller ? caller_ : console_; }
+  // Everything received so far.
+  const std::string& CallerBytes() const { return callerBytes_; }
+  const std::string& ConsoleBytes() const { return consoleBytes_; }
+  const std::vector<Chunk>& CallerLog() const { return callerLog_; }
+  // stdout and stderr when there is no console; stderr alone with a caller on
+  // stdio.
+  const std::string& Output() const { return output_; }
+
+  // Keys: bytes typed by the caller or at the sysop's keyboard.
+  void Send(Side side, std::string_view bytes);
+  void SendCaller(std::string_view bytes) { Send(Side::Caller, bytes); }
+  void SendConsole(std::string_view bytes) { Send(Side::Console, bytes); }
+  // The caller hangs up (our end of the socket is closed).
+  void HangUpCaller();
+  // The sysop's terminal goes away (the pty master is closed).
+  void HangUpConsole();
+  void Signal(int sig);
+  // Stops and continues the child (SIGSTOP/SIGCONT), for keys that must all be
+  // there before its next pass.
+  void Freeze();
+  void Thaw();
+  // Bytes typed at the console that the child has not read yet.
+  int ConsoleInputPending() const;
+
+  // Reads outputs until `done` holds or `seconds` pass; the failure message
+  // names `what` and shows both screens.
+  ::testing::AssertionResult WaitFor(const std::function<bool()>& done, const std::string& what,
+                                     double seconds = DefaultTimeout);
+  ::testing::AssertionResult WaitForText(Side side, int row, int col, std::string_view utf8,
+                                         double seconds = DefaultTimeout);
+  ::testing::AssertionResult WaitForTextAnywhere(Side side, std::string_view utf8,
+                                                 double seconds = DefaultTimeout);
+  ::testing::AssertionResult WaitForCell(Side side, int row, int col,
+                                         const std::function<bool(const Cell&)>& match,
+                                         double seconds = DefaultTimeout);
+  // The child asleep in a wait (poll or select) after taking in every key sent
+  // so far: the moment to send a key that must not be purged as type-ahead.
+  ::testing::AssertionResult WaitUntilWaiting(double seconds = DefaultTimeout);
+  // The child ended and all its output was read.
+  ::testing::AssertionResult WaitForExit(double seconds = DefaultTimeout);
+  bool Exited() const { return exited_; }
+  // The exit code, or -1 when a signal ended it.
+  int ExitCode() const { return exitCode_; }
+  int TermSignal() const { return termSignal_; }
+
+  // Both screens, the output and the exit status, for failure messages.
+  std::string Describe() const;
+
+  static constexpr double DefaultTimeout = 20;
+
+  // The harness's reading, for PumpAll.
+  void PumpReady(short revents, int fd);
+  void CollectFds(std::vector<pollfd>& fds, std::vector<Program*>& owners);
+  void Reap();
+
+ private:
+  void ReadFrom(int& fd, Side side);
+  double Since() const;
+  long VoluntarySwitches() const;
+
+  RunOptions options_;
+  pid_t pid_ = -1;
+  int master_ = -1;   // the console's pty master
+  int callerFd_ = -1; // our end of the caller's socket
+  int outputFd_ = -1; // stdout/stderr pipe without a console
+  bool callerEof_ = false;
+  bool exited_ = false;
+  int exitCode_ = -1;
+  int termSignal_ = 0;
+  long switchesAtSend_ = -1;
+  std::string slaveName_;
+  double startedAt_ = 0;
+  Screen caller_;
+  Screen console_;
+  std::string callerBytes_;
+  std::string consoleBytes_;
+  std::string output_;
+  std::vector<Chunk> callerLog_;
+};
+
+// Reads whatever every running Program has sent, waiting up to `seconds` for
+// the first byte.
+void PumpAll(double seconds);
+
+// A program of the build folder: DRAVLEN_BINARY_DIR/name.
+std::string BuildProgram(const std::string& name);
+
+}  // namespace harness
