@@ -1,0 +1,97 @@
+// A fresh working directory and game state for each door test, with the
+// bytes of the files the game reads and writes built by hand.
+#pragma once
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "game/door/config.h"
+#include "game/door/dropfile.h"
+#include "game/driver/game_state.h"
+#include "platform/files.h"
+#include "tests/harness/harness.h"
+
+namespace doortest {
+
+// One user record as it lies on disk, built without the game's encoder.
+inline std::string RecordBytes(const std::string& name, const std::string& date, int32_t money, int32_t total = 0,
+                               int32_t today = 0, char deleted = 'N') {
+  std::string r = name.substr(0, 50);
+  r.resize(50, ' ');
+  std::string d = date;
+  d.resize(10, ' ');
+  r += d;
+  for (int32_t v : {money, total, today})
+    for (int i = 0; i < 4; ++i) r += static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
+  r += deleted;
+  return r;
+}
+
+// The error log as the game must leave it.
+inline std::string ErrLog(int error, const std::vector<std::string>& lines) {
+  std::string log = "UNEXPECTED ERROR: # " + std::to_string(error) + " \r\n";
+  for (const std::string& line : lines) log += line + "\r\n";
+  return log;
+}
+
+inline const std::vector<std::string> ConfigLinesOfLog = {
+    "Error occured while reading your config file!",
+    "Make sure your config file has 10 lines (at least) and",
+    "it is setup properly.",
+};
+inline const std::vector<std::string> DropfileLinesOfLog = {
+    "Error occured while reading your dropfile!",
+    "Make sure the dropfile exists, and in the location",
+    "you set in the configuration file.",
+};
+inline const std::vector<std::string> UserFileLinesOfLog = {
+    "Error occured while reading your user file!",
+    "More than likely it is corrupt.  Just delete the file",
+    "DRAVLEN.USR.  This will delete all of your users from the",
+    "game though.",
+};
+inline const std::vector<std::string> JackpotLinesOfLog = {
+    "Error occured while reading the jackpot file!",
+    "More than likely it is corrupt.  Just delete the file",
+    "JACKPOT.DVL.  This will reset the jackpot to 10000.",
+};
+inline const std::vector<std::string> SavingLinesOfLog = {
+    "Error occured while reading and writing your user file!",
+    "More than likely this files has become corrupt.",
+    "Just delete DRAVLEN.USR file to fix it.  This will delete ",
+    "all of your users from the game though.",
+};
+
+// Runs each test inside its own working directory with the state of a
+// program that has just started.
+class DoorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char* cwd = getcwd(nullptr, 0);
+    previous_ = cwd;
+    std::free(cwd);
+    ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+    ResetGameState();
+    Config = DoorConfig{};
+    Drop = DropInfo{};
+    Switches = CommandLine{};
+    InjectFileFault(0, 0);
+    setenv("DRAVLEN_RETRY_SECONDS", "0.3", 1);
+  }
+  void TearDown() override {
+    InjectFileFault(0, 0);
+    unsetenv("DRAVLEN_RETRY_SECONDS");
+    ASSERT_EQ(chdir(previous_.c_str()), 0);
+  }
+
+  harness::WorkDir dir;
+
+ private:
+  std::string previous_;
+};
+
+}  // namespace doortest
