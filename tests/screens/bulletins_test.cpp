@@ -1,6 +1,7 @@
 // The top-ten list and both bulletin files, byte for byte.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "game/door/error_guard.h"
 #include "game/screens/screens.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "tests/screens/screen_bytes.h"
 
 namespace {
@@ -317,6 +319,38 @@ TEST_F(BulletinFilesTest, ManyMoreRecordsThanOneReadHolds) {
   for (const Player& p : players) RankIntoTopTen(list, Record(p));
   EXPECT_EQ(Read("TOPTEN.TXT"), PlainBulletin(list, TodayDate()));
   EXPECT_EQ(list[0].Score, 5002);
+}
+
+// Another node saving its player holds DRAVLEN.USR: the ranking waits for it
+// and then ranks the record that node wrote.
+TEST_F(BulletinFilesTest, RankingWaitsForAnotherNodesSave) {
+  WriteUsers({{"EARLY", "01-01-2011", 100}});
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t node = fork();
+  ASSERT_GE(node, 0);
+  if (node == 0) {
+    File users;
+    if (FileOpen(users, "DRAVLEN.USR", Access::ReadWrite, Share::Exclusive, false) != 0) _exit(1);
+    if (write(ready[1], "L", 1) != 1) _exit(1);
+    usleep(300 * 1000);
+    const std::string late = RecordBytes({"LATE", "01-02-2011", 900});
+    if (FileWriteAt(users, UserRecordSize, late.data(), late.size()) != 0) _exit(1);
+    FileClose(users);
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  {
+    ErrorGuard guard(GuardKind::Bulletins);
+    WriteTopTenBulletins();
+  }
+  int status = 0;
+  waitpid(node, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Read("TOPTEN.TXT"), PlainFile(TodayDate(), {{"LATE", "01-02-2011", "900"}, {"EARLY", "01-01-2011", "100"}}));
+  close(ready[0]);
+  close(ready[1]);
 }
 
 TEST_F(BulletinFilesTest, MissingBulletinFolderEndsWithError76) {
