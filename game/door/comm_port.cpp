@@ -7,9 +7,10 @@
 // descriptors themselves are handled in platform/port.h.
 #include "game/door/comm_port.h"
 
-#include <libtelnet.h>
-
 #include <cctype>
+#include <cstddef>  // libtelnet.h uses size_t without declaring it
+
+#include <libtelnet.h>
 
 #include "common/numbers.h"
 #include "game/door/config.h"
