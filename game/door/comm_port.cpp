@@ -43,10 +43,12 @@ struct CommPortState {
 
 CommPortState Port;
 
-// libtelnet with no options of its own: it refuses whatever the caller's
-// client proposes, but those answers are never sent (see OnTelnet).
+// Type-ahead beyond this is purged at the next prompt anyway; a caller
+// flooding the line must not grow it without end.
 constexpr std::size_t MaxUnreadInput = 65536;
 
+// libtelnet with no options of its own: it refuses whatever the caller's
+// client proposes, but those answers are never sent (see OnTelnet).
 const telnet_telopt_t NoOptions[] = {{-1, 0, 0}};
 
 // CR, CR LF, CR NUL and a lone LF are one Enter, even when the pair is split
@@ -63,8 +65,6 @@ void TakeBytes(const char* bytes, std::size_t size) {
     } else if (c == '\n') {
       c = '\r';
     }
-    // Type-ahead beyond this is purged at the next prompt anyway; a caller
-    // flooding the line must not grow it without end.
     if (Port.Input.size() - Port.InputPos < MaxUnreadInput) Port.Input += c;
   }
 }
