@@ -20,7 +20,9 @@ enum ErrorNumber {
   ErrPathNotFound = 76,
 };
 
-// errno -> error number (ENOENT 53, ENOTDIR 76, EACCES/EPERM/EROFS 70, ENOSPC 61,
-// EIO/ESTALE 57, EMFILE 67, ENAMETOOLONG 64, ...). `path` lets ENOENT tell a
-// missing directory (76) from a missing file (53).
+// errno -> error number (ENOENT 53, ENOTDIR 76, EACCES/EPERM/EROFS and a held
+// lock EAGAIN 70, ENOSPC/EDQUOT/EFBIG 61, EIO/ESTALE/ENOLCK 57, EMFILE/ENFILE 67,
+// ENAMETOOLONG/ELOOP 64, EISDIR/EBUSY/ETXTBSY 75, EBADF 52, ...; anything not in
+// the table 57, never 0). `path` lets ENOENT tell a missing directory (76) from
+// a missing file (53).
 int ErrorFromErrno(int err, const char* path = nullptr);
