@@ -149,6 +149,7 @@ TEST(TitleScreenTest, FramedTitleForTheCallerStatusLineForTheSysopOnly) {
   harness::WorkDir dir;
   harness::Program probe(ProbeOptions(dir, {"title", "name=ABCDEFGHIJKLMNOPQRST", "baud=2400"}));
   ASSERT_TRUE(probe.WaitForText(Side::Caller, 15, 25, "Press [ANY KEY] to continue..."));
+  ASSERT_TRUE(probe.WaitForText(Side::Console, 15, 25, "Press [ANY KEY] to continue..."));
   ASSERT_TRUE(probe.WaitForText(Side::Console, 25, 76, "min."));
   harness::Screen& caller = probe.CallerScreen();
   for (int row = 1; row <= 15; ++row) EXPECT_EQ(caller.RowText(row), TitlePicture[row - 1]) << "row " << row;
