@@ -71,7 +71,3 @@ PortWriteResult PortWriteAll(int fd, bool socket, const char* data, std::size_t 
 // lost carrier (30 by default; tests shorten it).
 void PortSetStallLimit(double seconds);
 
-// CP437 text as UTF-8 for a caller who asked for it: 0x01-0x1F and 0x7F as
-// their IBM glyphs except NUL, BEL, BS, TAB, LF, CR and ESC, which keep their
-// control meaning; 0x80-0xFF as their CP437 characters.
-std::string PortCp437ToUtf8(const std::string& text);

@@ -17,6 +17,7 @@
 #include "game/door/dropfile.h"
 #include "game/driver/clock_tick.h"
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/port.h"
 #include "platform/program.h"
 
@@ -351,7 +352,7 @@ void SendString(const std::string& text) {
       if (static_cast<unsigned char>(c) == 0xFF) c = ' ';
     }
   }
-  if (Port.Utf8) bytes = PortCp437ToUtf8(bytes);
+  if (Port.Utf8) bytes = Cp437ToUtf8(bytes);
   PortWriteResult result = PortWriteAll(Port.OutFd, Port.OutIsSocket, bytes.data(), bytes.size(),
                                         Port.ModemLines && Port.CarrierWatch);
   if (result == PortWriteResult::HungUp) Port.Lost = true;
