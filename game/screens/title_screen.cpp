@@ -55,11 +55,11 @@ void ShowTitleScreen() {
   SendText("\x1b[7;20H" + LeftHalf + "\x1b[5C\x1b[1;33m" + Centred("DRAVLEN v" + Game.Version + ", a video poker door", 35) +
            "\x1b[0;1;34m" + RightHalf);
   SendText("\x1b[8;20H" + LeftHalf + "\x1b[8;61H" + RightHalf);
-  SendText(ContactLine(9, "For help, news and new releases, read"));
+  SendText(ContactLine(9, "For help, news and new releases,"));
   ClockTick(0);
 
-  SendText(ContactLine(10, "the README file that comes with DRAVLEN"));
-  SendText(ContactLine(11, "in the game's distribution package."));
+  SendText(ContactLine(10, "read the README file that comes"));
+  SendText(ContactLine(11, "with the game's distribution."));
   SendLine("\x1b[12;20H" + FullBlock + Repeat(40, LowerHalf) + FullBlock);
   SendLine("");
   ClockTick(0);
