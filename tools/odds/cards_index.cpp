@@ -1,0 +1,188 @@
+// Cards as numbers, sets of cards as ranks, and dealt hands up to a change of
+// suits.
+#include <algorithm>
+#include <array>
+#include <map>
+
+#include "game/poker/cards.h"
+#include "game/poker/pay_table.h"
+#include "game/poker/second_chance.h"
+#include "tools/odds/odds.h"
+
+namespace {
+
+struct BinomialTable {
+  uint64_t Value[MaxDeck + 1][6];
+  BinomialTable() {
+    for (int n = 0; n <= MaxDeck; ++n) {
+      for (int k = 0; k <= 5; ++k) {
+        if (k == 0) {
+          Value[n][k] = 1;
+        } else if (n == 0) {
+          Value[n][k] = 0;
+        } else {
+          Value[n][k] = Value[n - 1][k - 1] + Value[n - 1][k];
+        }
+      }
+    }
+  }
+};
+const BinomialTable Binomials;
+
+// The deck order of the game, read from its own deck strings.
+struct CardNames {
+  char Rank[MaxDeck];
+  char Suit[MaxDeck];
+  CardNames() {
+    const std::string& deck = DeckFor('C');
+    for (int k = 0; k < MaxDeck; ++k) {
+      Rank[k] = deck[2 * k];
+      Suit[k] = deck[2 * k + 1];
+    }
+  }
+};
+const CardNames& Names() {
+  static const CardNames names;
+  return names;
+}
+
+}  // namespace
+
+char RankCharOf(int card) { return Names().Rank[card]; }
+char SuitCharOf(int card) { return Names().Suit[card]; }
+std::string CardCodeOf(int card) { return std::string{RankCharOf(card), SuitCharOf(card)}; }
+
+FiveCards FiveCardsOf(const int cards[5]) {
+  const CardNames& names = Names();
+  FiveCards five;
+  for (int i = 0; i < 5; ++i) {
+    five.Rank[i] = names.Rank[cards[i]];
+    five.Suit[i] = names.Suit[cards[i]];
+  }
+  return five;
+}
+
+uint64_t Binomial(int n, int k) {
+  if (n < 0 || k < 0 || k > 5 || n > MaxDeck) return 0;
+  return Binomials.Value[n][k];
+}
+
+uint32_t SubsetRank(const int* ascending, int k) {
+  uint64_t rank = 0;
+  for (int i = 0; i < k; ++i) rank += Binomials.Value[ascending[i]][i + 1];
+  return static_cast<uint32_t>(rank);
+}
+
+void SubsetOfRank(uint32_t rank, int k, int* ascending) {
+  uint64_t r = rank;
+  for (int i = k - 1; i >= 0; --i) {
+    int c = i;
+    while (c + 1 <= MaxDeck && Binomials.Value[c + 1][i + 1] <= r) ++c;
+    ascending[i] = c;
+    r -= Binomials.Value[c][i + 1];
+  }
+}
+
+bool NextSubset(int* ascending, int k, int deckSize) {
+  // Colex successor: raise the lowest card that can rise, reset those below it.
+  for (int i = 0; i < k; ++i) {
+    int limit = (i + 1 < k) ? ascending[i + 1] : deckSize;
+    if (ascending[i] + 1 < limit) {
+      ++ascending[i];
+      for (int j = 0; j < i; ++j) ascending[j] = j;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<DealtClass> DealtClasses(int deckSize) {
+  // A class is the multiset of the four suits' rank masks (and the number of
+  // jokers); listing the masks in descending order gives each class once.
+  std::vector<int> masks;
+  for (int m = (1 << 13) - 1; m >= 0; --m)
+    if (__builtin_popcount(m) <= 5) masks.push_back(m);
+  std::vector<DealtClass> classes;
+  int maxJokers = deckSize > 52 ? 2 : 0;
+  for (int jokers = 0; jokers <= maxJokers; ++jokers) {
+    int naturals = 5 - jokers;
+    uint32_t jokerWays = jokers == 1 ? 2 : 1;
+    for (size_t a = 0; a < masks.size(); ++a) {
+      int pa = __builtin_popcount(masks[a]);
+      if (pa > naturals) continue;
+      for (size_t b = a; b < masks.size(); ++b) {
+        int pb = __builtin_popcount(masks[b]);
+        if (pa + pb > naturals) continue;
+        for (size_t c = b; c < masks.size(); ++c) {
+          int pc = __builtin_popcount(masks[c]);
+          if (pa + pb + pc > naturals) continue;
+          for (size_t d = c; d < masks.size(); ++d) {
+            int pd = __builtin_popcount(masks[d]);
+            if (pa + pb + pc + pd != naturals) continue;
+            std::array<int, 4> m = {masks[a], masks[b], masks[c], masks[d]};
+            // Distinct arrangements of the four masks over the four suits.
+            uint32_t ways = 24;
+            std::map<int, int> repeats;
+            for (int x : m) ++repeats[x];
+            for (auto& [mask, times] : repeats)
+              for (int t = 2; t <= times; ++t) ways /= t;
+            DealtClass cls;
+            int n = 0;
+            for (int suit = 0; suit < 4; ++suit)
+              for (int rank = 0; rank < 13; ++rank)
+                if (m[suit] & (1 << rank)) cls.Card[n++] = suit * 13 + rank;
+            for (int j = 0; j < jokers; ++j) cls.Card[n++] = 52 + j;
+            std::sort(cls.Card, cls.Card + 5);
+            cls.Weight = ways * jokerWays;
+            classes.push_back(cls);
+          }
+        }
+      }
+    }
+  }
+  return classes;
+}
+
+namespace {
+bool OfferedNatural(const FiveCards& cards) {
+  return JudgeNatural(cards) == 0 && SecondChanceQualifies(cards);
+}
+}  // namespace
+
+OddsMachine MachineFor(char variant) {
+  OddsMachine machine;
+  machine.Variant = variant;
+  machine.DeckSize = static_cast<int>(DeckFor(variant).size() / 2);
+  const PayTable* table = PayTableFor(variant);
+  machine.Lines = table != nullptr ? table->Lines : 0;
+  switch (variant) {
+    case 'A':
+      machine.Name = "Straight Poker";
+      machine.Judge = JudgeNatural;
+      break;
+    case 'B':
+      machine.Name = "Second Chance";
+      machine.Judge = JudgeNatural;
+      machine.Offered = OfferedNatural;
+      break;
+    case 'C':
+      machine.Name = "Jokers Wild";
+      machine.Judge = JudgeJokersWild;
+      break;
+    case 'D':
+      machine.Name = "Deuces Wild";
+      machine.Judge = JudgeDeucesWild;
+      break;
+    case 'E':
+      machine.Name = "Deuces & Jokers";
+      machine.Judge = JudgeDeucesJokers;
+      break;
+    case 'F':
+      machine.Name = "Double Down";
+      machine.Judge = JudgeNatural;
+      break;
+    default:
+      break;
+  }
+  return machine;
+}

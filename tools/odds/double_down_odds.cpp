@@ -1,0 +1,134 @@
+// Machine F's gamble: the dealer's card against the card the player picks
+// from four face-down ones, aces high, suits ignored.
+//
+// With a well-shuffled deck the pick does not matter: the player's card is
+// any of the 51 cards left, so counting ordered pairs of distinct cards gives
+// the odds exactly. The game's own shuffle (three passes of swaps with a
+// position anywhere in the deck) is not perfectly even; the simulation deals
+// gambles the way the game does and measures how far that goes.
+#include <cmath>
+#include <random>
+
+#include "game/poker/cards.h"
+#include "tools/odds/odds.h"
+
+namespace {
+
+// The gamble's card values: ranks 2 to 9, T 10, J 11, Q 12, K 13, A 14.
+int GambleValue(char rank) {
+  switch (rank) {
+    case 'T': return 10;
+    case 'J': return 11;
+    case 'Q': return 12;
+    case 'K': return 13;
+    case 'A': return 14;
+    default: return rank - '0';
+  }
+}
+
+uint64_t SplitMix(uint64_t x) {
+  x += 0x9E3779B97F4A7C15ULL;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+  return x ^ (x >> 31);
+}
+
+constexpr uint64_t Block = 1 << 16;
+
+}  // namespace
+
+DoubleDownOdds CountDoubleDown() {
+  DoubleDownOdds odds;
+  const std::string& deck = DeckFor('F');
+  int n = static_cast<int>(deck.size() / 2);
+  for (int dealer = 0; dealer < n; ++dealer) {
+    int dv = GambleValue(deck[2 * dealer]);
+    for (int player = 0; player < n; ++player) {
+      if (player == dealer) continue;
+      int pv = GambleValue(deck[2 * player]);
+      ++odds.Pairs;
+      if (pv > dv) {
+        ++odds.Wins;
+      } else if (pv == dv) {
+        ++odds.Ties;
+      } else {
+        ++odds.Losses;
+      }
+    }
+  }
+  // Per dealer rank: the player's cards above and equal among the other 51.
+  for (int v = 2; v <= 14; ++v) {
+    int dealerCard = -1;
+    for (int c = 0; c < n && dealerCard < 0; ++c)
+      if (GambleValue(deck[2 * c]) == v) dealerCard = c;
+    for (int c = 0; c < n; ++c) {
+      if (c == dealerCard) continue;
+      int pv = GambleValue(deck[2 * c]);
+      if (pv > v) ++odds.Above[v];
+      if (pv == v) ++odds.Equal[v];
+    }
+  }
+  return odds;
+}
+
+void ShuffleCards(int* deck, int n, const std::function<double()>& rnd) {
+  for (int pass = 0; pass < 3; ++pass) {
+    for (int j = 0; j < n; ++j) {
+      int r = static_cast<int>(rnd() * n + 1);
+      if (r > n) r = n;
+      std::swap(deck[j], deck[r - 1]);
+    }
+  }
+}
+
+DoubleDownSimulation SimulateDoubleDown(uint64_t trials, uint64_t seed, int threads,
+                                        double weight) {
+  const std::string& start = DeckFor('F');
+  const int n = static_cast<int>(start.size() / 2);
+  int value[MaxDeck];
+  for (int c = 0; c < n; ++c) value[c] = GambleValue(start[2 * c]);
+  uint64_t blocks = (trials + Block - 1) / Block;
+  int workers = std::max(1, threads);
+  std::vector<DoubleDownSimulation> partial(static_cast<size_t>(workers));
+  // Each block of trials has its own generator, so the figures depend on the
+  // seed only, not on the threads.
+  ParallelFor(blocks, threads, weight, [&](uint64_t begin, uint64_t end, int thread) {
+    DoubleDownSimulation& out = partial[static_cast<size_t>(thread)];
+    for (uint64_t b = begin; b < end; ++b) {
+      std::mt19937_64 gen(SplitMix(seed ^ SplitMix(b)));
+      auto rnd = [&gen]() { return static_cast<double>(gen() >> 11) * 0x1.0p-53; };
+      uint64_t count = std::min(Block, trials - b * Block);
+      int deck[MaxDeck];
+      int shuffled[MaxDeck];
+      for (uint64_t t = 0; t < count; ++t) {
+        for (int c = 0; c < n; ++c) deck[c] = c;
+        // One shuffle of the deck in its starting order.
+        ShuffleCards(deck, n, rnd);
+        for (int c = 0; c < n; ++c) shuffled[c] = deck[c];
+        // The hand dealt from it and held whole; its five cards go back to
+        // the end; the gamble's own shuffle; the gamble dealt.
+        int rest[MaxDeck];
+        for (int c = 0; c < n - 5; ++c) rest[c] = deck[c + 5];
+        for (int c = 0; c < 5; ++c) rest[n - 5 + c] = deck[c];
+        ShuffleCards(rest, n, rnd);
+        const int* dealt[2] = {rest, shuffled};
+        for (int s = 0; s < 2; ++s) {
+          int dealer = value[dealt[s][0]];
+          for (int pick = 0; pick < 4; ++pick) {
+            int player = value[dealt[s][pick + 1]];
+            ++out.Count[s][pick][player > dealer ? 0 : player == dealer ? 1 : 2];
+          }
+        }
+      }
+      out.Trials += count;
+    }
+  });
+  DoubleDownSimulation total;
+  for (const auto& p : partial) {
+    total.Trials += p.Trials;
+    for (int s = 0; s < 2; ++s)
+      for (int k = 0; k < 4; ++k)
+        for (int o = 0; o < 3; ++o) total.Count[s][k][o] += p.Count[s][k][o];
+  }
+  return total;
+}
