@@ -45,13 +45,17 @@ std::string WithoutTrailingBlanks(const std::string& text) {
   return text.substr(0, end);
 }
 
-// The form both sides of a name comparison are brought to.
-std::string ComparedName(const std::string& name) {
-  std::string s = name.substr(0, NameWidth);
-  s = WithoutTrailingBlanks(s);
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Upper() of eight bytes at once: each byte from 'a' to 'z' loses 0x20.
+uint64_t UpperWord(uint64_t x) {
+  constexpr uint64_t ones = 0x0101010101010101ull;
+  constexpr uint64_t high = 0x8080808080808080ull;
+  const uint64_t low7 = x & ~high;  // adding below cannot carry into the next byte
+  const uint64_t atLeastA = low7 + (0x80 - 'a') * ones;
+  const uint64_t aboveZ = low7 + (0x80 - 'z' - 1) * ones;
+  const uint64_t lower = atLeastA & ~aboveZ & ~x & high;
+  return x - (lower >> 2);
 }
 
 bool LeapYear(long year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
@@ -66,7 +70,7 @@ long DaysFromCivil(long year, long month, long day) {
   return days;
 }
 
-bool TwoDigits(const std::string& s, std::size_t at, long& value) {
+bool TwoDigits(const char* s, std::size_t at, long& value) {
   const char a = s[at], b = s[at + 1];
   if (a < '0' || a > '9' || b < '0' || b > '9') return false;
   value = (a - '0') * 10 + (b - '0');
@@ -105,13 +109,45 @@ OldUserRecord DecodeOldUserRecord(const char in[OldUserRecordSize]) {
   return record;
 }
 
+std::string ComparedName(const std::string& name) {
+  std::string s = WithoutTrailingBlanks(name.substr(0, NameWidth));
+  for (char& c : s) c = Upper(c);
+  return s;
+}
+
 bool NamesMatch(const std::string& stored, const std::string& given) {
   return ComparedName(stored) == ComparedName(given);
 }
 
+NameKey MakeNameKey(const std::string& name) {
+  NameKey key;
+  std::memset(key.bytes, ' ', sizeof key.bytes);
+  const std::string compared = ComparedName(name);
+  std::memcpy(key.bytes, compared.data(), compared.size());
+  return key;
+}
+
+bool StoredNameMatches(const char stored[50], const NameKey& key) {
+  // Upper-casing keeps a blank a blank and makes nothing else one, so the
+  // padded field equals the padded key exactly when the names match. Eight
+  // bytes at a time; most records differ in the first eight.
+  for (std::size_t at = 0; at < 48; at += 8) {
+    uint64_t word, want;
+    std::memcpy(&word, stored + at, 8);
+    std::memcpy(&want, key.bytes + at, 8);
+    if (UpperWord(word) != want) return false;
+  }
+  return Upper(stored[48]) == key.bytes[48] && Upper(stored[49]) == key.bytes[49];
+}
+
 int DayNumber(const std::string& date, long& day) {
+  if (date.size() != DateWidth) return 5;
+  return StoredDayNumber(date.data(), day);
+}
+
+int StoredDayNumber(const char date[10], long& day) {
   // MM-DD-YYYY exactly, as the system date is written.
-  if (date.size() != DateWidth || date[2] != '-' || date[5] != '-') return 5;
+  if (date[2] != '-' || date[5] != '-') return 5;
   long month = 0, dayOfMonth = 0, century = 0, yearInCentury = 0;
   if (!TwoDigits(date, 0, month) || !TwoDigits(date, 3, dayOfMonth) || !TwoDigits(date, 6, century) ||
       !TwoDigits(date, 8, yearInCentury))

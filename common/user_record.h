@@ -36,6 +36,18 @@ OldUserRecord DecodeOldUserRecord(const char in[OldUserRecordSize]);
 // Upper-cased (a-z only), trailing blanks removed and cut to 50 characters,
 // both names are equal. Leading blanks count.
 bool NamesMatch(const std::string& stored, const std::string& given);
+// The form NamesMatch compares a name in.
+std::string ComparedName(const std::string& name);
+// A name in its compared form, padded with blanks to the 50 bytes of the
+// field, for passes over many records.
+struct NameKey {
+  char bytes[56];
+};
+NameKey MakeNameKey(const std::string& name);
+// NamesMatch of a stored 50-byte name field and the key, read in place.
+bool StoredNameMatches(const char stored[50], const NameKey& key);
 // The serial number of a MM-DD-YYYY date (days since 30 December 1899);
 // returns 0, or error 5 when the text is not a valid date.
 int DayNumber(const std::string& date, long& day);
+// DayNumber of the 10-byte date field of a record, read in place.
+int StoredDayNumber(const char date[10], long& day);

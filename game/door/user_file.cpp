@@ -9,7 +9,7 @@
 #include "game/door/user_file.h"
 
 #include <algorithm>
-#include <functional>
+#include <cstring>
 #include <vector>
 
 #include "common/numbers.h"
@@ -57,8 +57,8 @@ long long RecordCount(const File& file) {
 // Calls `visit(number, record)` for records 1 to `count` in file order until
 // it answers true; the number of the record that stopped it, or 0. `record`
 // points at the 73 bytes as read.
-long long VisitRecords(const File& file, long long count,
-                       const std::function<bool(long long, const char*)>& visit) {
+template <typename Visit>
+long long VisitRecords(const File& file, long long count, const Visit& visit) {
   std::vector<char> block(RecordsPerBlock * UserRecordSize);
   for (long long first = 0; first < count; first += static_cast<long long>(RecordsPerBlock)) {
     const auto n = static_cast<std::size_t>(std::min<long long>(RecordsPerBlock, count - first));
@@ -75,15 +75,16 @@ void WriteRecordAt(const File& file, long long number, const char* bytes) {
   GuardedStep([&] { return FileWriteAt(file, (number - 1) * RecordSize, bytes, UserRecordSize); });
 }
 
-bool InUseAndNamed(const char* bytes, const std::string& name) {
+bool InUseAndNamed(const char* bytes, const NameKey& key) {
   if (bytes[72] == 'Y') return false;
-  return NamesMatch(std::string(bytes, 50), name);
+  return StoredNameMatches(bytes, key);
 }
 
 // FindPlayerRecord: the first record in use whose name matches.
 long long FindPlayerRecord(const File& file, const std::string& name, UserRecord& found) {
+  const NameKey key = MakeNameKey(name);
   return VisitRecords(file, RecordCount(file), [&](long long, const char* bytes) {
-    if (!InUseAndNamed(bytes, name)) return false;
+    if (!InUseAndNamed(bytes, key)) return false;
     found = DecodeUserRecord(bytes);
     return true;
   });
@@ -102,6 +103,9 @@ void PurgePass() {
   OpenUserFile(file, Share::Exclusive);
   const long long count = RecordCount(file);
   const long today = TodayNumber();
+  char lastDate[10];
+  long lastDay = 0;
+  bool haveLast = false;
   std::vector<char> block(RecordsPerBlock * UserRecordSize);
   for (long long first = 0; first < count; first += static_cast<long long>(RecordsPerBlock)) {
     const auto n = static_cast<std::size_t>(std::min<long long>(RecordsPerBlock, count - first));
@@ -117,9 +121,14 @@ void PurgePass() {
     };
     for (std::size_t i = 0; i < n; ++i) {
       char* bytes = block.data() + i * UserRecordSize;
-      long day = 0;
-      // Deleted records face the same test, a bad date included.
-      if (int error = DayNumber(std::string(bytes + 50, 10), day)) GuardError(error);
+      // Deleted records face the same test, a bad date included. Players
+      // of one day lie side by side, so the last date read is kept.
+      if (!haveLast || std::memcmp(bytes + 50, lastDate, sizeof lastDate) != 0) {
+        if (int error = StoredDayNumber(bytes + 50, lastDay)) GuardError(error);
+        std::memcpy(lastDate, bytes + 50, sizeof lastDate);
+        haveLast = true;
+      }
+      const long day = lastDay;
       const bool purge = static_cast<double>(today - day) > Config.PurgeDays;
       // A record already marked needs no write: its bytes would not change.
       if (purge && bytes[72] != 'Y') {
@@ -215,8 +224,9 @@ void WritePlayerRecord(int handsToday, int totalHands) {
   const long long count = RecordCount(file);
   long long freeSlot = 0;
   char record[UserRecordSize];
+  const NameKey key = MakeNameKey(Drop.UserName);
   const long long own = VisitRecords(file, count, [&](long long number, const char* bytes) {
-    if (InUseAndNamed(bytes, Drop.UserName)) {
+    if (InUseAndNamed(bytes, key)) {
       std::copy(bytes, bytes + UserRecordSize, record);
       return true;
     }

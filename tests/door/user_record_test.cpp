@@ -81,7 +81,29 @@ TEST(NamesMatch, CaseAndTrailingBlanksOnly) {
       {"\x8E" "LAND", "\x84LAND", false},
       {"", "", true},
   };
-  for (const auto& c : cases) EXPECT_EQ(NamesMatch(c.stored, c.given), c.match) << c.stored << " / " << c.given;
+  for (const auto& c : cases) {
+    EXPECT_EQ(NamesMatch(c.stored, c.given), c.match) << c.stored << " / " << c.given;
+    // The in-place form the passes over the file use agrees.
+    std::string field = c.stored;
+    field.resize(50, ' ');
+    EXPECT_EQ(StoredNameMatches(field.data(), MakeNameKey(c.given)), c.match) << c.stored << " / " << c.given;
+  }
+}
+
+TEST(NamesMatch, TheInPlaceFormAgreesForEveryByte) {
+  // Each byte value at each position of the field, against a lower-case and
+  // an upper-case name: only a to z may change case.
+  for (int b = 0; b < 256; ++b) {
+    for (std::size_t at : {0u, 7u, 8u, 31u, 47u, 48u, 49u}) {
+      std::string field(50, ' ');
+      field.replace(0, 5, "alice");
+      field[at] = static_cast<char>(b);
+      for (const std::string name : {"ALICE", "alice", "ALICE`", "ALICEZ", "ALICE{"}) {
+        EXPECT_EQ(StoredNameMatches(field.data(), MakeNameKey(name)), NamesMatch(field, name))
+            << "byte " << b << " at " << at << " name " << name;
+      }
+    }
+  }
 }
 
 TEST(NamesMatch, NamesAreComparedCutToFifty) {
