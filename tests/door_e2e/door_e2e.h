@@ -1,0 +1,367 @@
+// The real dravlen program run as a BBS runs a door: a caller on an inherited
+// socket (or stdio), the sysop's console on a pty, the game's files in a
+// working directory shared by every node. What is checked is what a caller
+// and a sysop see, and the files byte for byte.
+#pragma once
+#include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <ctime>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/harness/harness.h"
+
+namespace doore2e {
+
+using harness::Side;
+
+// --- The game's files as they must lie on disk ------------------------------
+
+// One 73-byte user record, built field by field.
+inline std::string RecordBytes(const std::string& name, const std::string& date, int32_t money, int32_t total = 0,
+                               int32_t today = 0, char deleted = 'N') {
+  std::string r = name.substr(0, 50);
+  r.resize(50, ' ');
+  std::string d = date.substr(0, 10);
+  d.resize(10, ' ');
+  r += d;
+  for (int32_t v : {money, total, today})
+    for (int i = 0; i < 4; ++i) r += static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
+  r += deleted;
+  return r;
+}
+
+struct Record {
+  std::string name;  // the 50-byte field, blanks kept
+  std::string date;
+  int32_t money = 0;
+  int32_t total = 0;
+  int32_t today = 0;
+  char deleted = 'N';
+  std::string Trimmed() const { return name.substr(0, name.find_last_not_of(' ') + 1); }
+};
+
+inline int32_t Int32At(const std::string& bytes, size_t at) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[at + static_cast<size_t>(i)]);
+  return static_cast<int32_t>(v);
+}
+
+// The whole records of a user file (a partial one at the end is left out).
+inline std::vector<Record> Records(const std::string& file) {
+  std::vector<Record> out;
+  for (size_t at = 0; at + 73 <= file.size(); at += 73) {
+    Record r;
+    r.name = file.substr(at, 50);
+    r.date = file.substr(at + 50, 10);
+    r.money = Int32At(file, at + 60);
+    r.total = Int32At(file, at + 64);
+    r.today = Int32At(file, at + 68);
+    r.deleted = file[at + 72];
+    out.push_back(r);
+  }
+  return out;
+}
+
+// The records in use named `name` (trailing blanks aside).
+inline std::vector<Record> RecordsNamed(const std::string& file, const std::string& name) {
+  std::vector<Record> found;
+  for (const Record& r : Records(file))
+    if (r.deleted != 'Y' && r.Trimmed() == name) found.push_back(r);
+  return found;
+}
+
+// The jackpot file as the game writes it: blank, digits, blank, CR LF.
+inline std::string JackpotFile(long value) {
+  return (value < 0 ? "" : " ") + std::to_string(value) + " \r\n";
+}
+
+inline std::string ErrLog(int error, const std::vector<std::string>& lines) {
+  std::string log = "UNEXPECTED ERROR: # " + std::to_string(error) + " \r\n";
+  for (const std::string& line : lines) log += line + "\r\n";
+  return log;
+}
+
+inline const std::vector<std::string> ConfigLog = {
+    "Error occured while reading your config file!",
+    "Make sure your config file has 10 lines (at least) and",
+    "it is setup properly.",
+};
+inline const std::vector<std::string> DropfileLog = {
+    "Error occured while reading your dropfile!",
+    "Make sure the dropfile exists, and in the location",
+    "you set in the configuration file.",
+};
+inline const std::vector<std::string> UserFileLog = {
+    "Error occured while reading your user file!",
+    "More than likely it is corrupt.  Just delete the file",
+    "DRAVLEN.USR.  This will delete all of your users from the",
+    "game though.",
+};
+inline const std::vector<std::string> JackpotLog = {
+    "Error occured while reading the jackpot file!",
+    "More than likely it is corrupt.  Just delete the file",
+    "JACKPOT.DVL.  This will reset the jackpot to 10000.",
+};
+inline const std::vector<std::string> BulletinsLog = {
+    "Error occured while reading your user file and writing the highscore files!",
+    "Make sure your config file has the correct pathanmes for the highscore",
+    "files.  Also, make sure the paths you set exist.  If the highscore files",
+    "are OK, then the problem must lie in your user file.  Just",
+    "delete the DRAVLEN.USR file.  This will delete your users from the game",
+    "though.",
+};
+
+// Today as the child sees it (the runner gives it TZ=UTC): MM-DD-YYYY.
+inline std::string TodayUtc() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char text[16];
+  std::strftime(text, sizeof text, "%m-%d-%Y", &tm);
+  return text;
+}
+inline std::string DaysAgoUtc(int days) {
+  const std::time_t then = std::time(nullptr) - static_cast<std::time_t>(days) * 86400;
+  std::tm tm{};
+  gmtime_r(&then, &tm);
+  char text[16];
+  std::strftime(text, sizeof text, "%m-%d-%Y", &tm);
+  return text;
+}
+
+// --- The top-ten bulletins the ranking must give ------------------------------
+
+struct Place {
+  std::string name;  // as it stands in the record (50 bytes) or "NONE" + 30 blanks
+  std::string date;
+  long score = 0;
+};
+
+// Ranks records in file order: each goes to the first place whose score is not
+// above its money; place 10 falls off.
+inline std::vector<Place> TopTen(const std::vector<Record>& records) {
+  std::vector<Place> list(10, Place{"NONE" + std::string(30, ' '), "NEVER     ", 0});
+  for (const Record& r : records) {
+    if (r.deleted == 'Y') continue;
+    for (size_t p = 0; p < 10; ++p) {
+      if (list[p].score <= r.money) {
+        list.insert(list.begin() + static_cast<long>(p), Place{r.name, r.date, r.money});
+        list.resize(10);
+        break;
+      }
+    }
+  }
+  return list;
+}
+
+inline std::string Times(int n, const std::string& piece) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += piece;
+  return out;
+}
+
+// CP437 frame pieces.
+inline const std::string kV = "\xB3", kH = "\xC4", kTL = "\xDA", kTR = "\xBF", kBL = "\xC0", kBR = "\xD9",
+                         kUpper = "\xDF";
+
+inline std::string EntryTail(const Place& p) {
+  const std::string score = " " + std::to_string(p.score);
+  std::string name = p.name.substr(0, 30);
+  name.resize(30, ' ');
+  return name + "  " + p.date.substr(0, 10) + std::string(7, ' ') + score +
+         std::string(21 - score.size(), ' ');
+}
+
+inline std::string PlainBulletinFor(const std::vector<Place>& list, const std::string& date) {
+  std::vector<std::string> l;
+  const std::string blank = " " + kV + std::string(75, ' ') + kV;
+  l.push_back(" " + kTL + Times(32, kH) + " DRAVLEN " + Times(34, kH) + kTR);
+  l.push_back(blank);
+  l.push_back(" " + kV + std::string(27, ' ') + "TOP TEN MONEY MAKERS!" + std::string(27, ' ') + kV);
+  l.push_back(" " + kV + std::string(25, ' ') + Times(24, kH) + std::string(26, ' ') + kV);
+  l.push_back(" " + kV + std::string(26, ' ') + "UPDATED ON: " + date + std::string(27, ' ') + kV);
+  l.push_back(blank);
+  l.push_back(" " + kV + std::string(5, ' ') + "NAME" + std::string(28, ' ') + "LAST PLAYED" + std::string(7, ' ') +
+              "SCORE" + std::string(15, ' ') + kV);
+  l.push_back(" " + kV + " " + Times(73, kUpper) + " " + kV);
+  for (int p = 1; p <= 10; ++p) {
+    const std::string prefix = p < 10 ? " " + kV + "  " + std::to_string(p) + "  " : " " + kV + " 10  ";
+    l.push_back(prefix + EntryTail(list[static_cast<size_t>(p - 1)]) + kV);
+  }
+  l.push_back(" " + kBL + Times(75, kH) + kBR);
+  std::string out;
+  for (const std::string& line : l) out += line + "\r\n";
+  return out;
+}
+
+inline std::string AnsiBulletinFor(const std::vector<Place>& list, const std::string& date) {
+  std::vector<std::string> l;
+  const std::string blank = " " + kV + std::string(75, ' ') + kV;
+  const std::string frame = "\x1b[1;33m" + kV;
+  l.push_back(" \x1b[0;1;33m" + kTL + Times(32, kH) + " \x1b[0;1;35mDRAVLEN \x1b[1;33m" + Times(34, kH) + kTR);
+  l.push_back(blank);
+  l.push_back(" " + kV + std::string(27, ' ') + "\x1b[1;36mTOP TEN MONEY MAKERS!" + std::string(27, ' ') + frame);
+  l.push_back(" " + kV + std::string(25, ' ') + Times(24, kH) + std::string(26, ' ') + kV);
+  l.push_back(" " + kV + std::string(26, ' ') + "\x1b[1;31mUPDATED ON: " + date + std::string(27, ' ') + frame);
+  l.push_back(blank);
+  l.push_back(" " + kV + std::string(5, ' ') + "\x1b[0;1mNAME" + std::string(28, ' ') + "LAST PLAYED" +
+              std::string(7, ' ') + "SCORE" + std::string(15, ' ') + frame);
+  l.push_back(" " + kV + " \x1b[1;32m" + Times(73, kUpper) + " " + frame);
+  for (int p = 1; p <= 10; ++p) {
+    const std::string prefix =
+        p < 10 ? " " + kV + "  \x1b[1;34m" + std::to_string(p) + "  " : " " + kV + " \x1b[1;34m10  ";
+    l.push_back(prefix + EntryTail(list[static_cast<size_t>(p - 1)]) + frame);
+  }
+  l.push_back(" " + kBL + Times(75, kH) + kBR);
+  std::string out;
+  for (const std::string& line : l) out += line + "\r\n";
+  return out;
+}
+
+// --- Running nodes -----------------------------------------------------------
+
+// A node whose caller is on an inherited socket (fd 3), named with -socket as
+// a BBS substitutes its handle. `dropfile` "" uses configuration line 3.
+inline harness::RunOptions SocketNode(const harness::WorkDir& dir, const std::string& dropfile = "",
+                                      std::map<std::string, std::string> env = {}) {
+  harness::RunOptions o;
+  o.program = "dravlen";
+  o.args = {"DRAVLEN.CFG"};
+  if (!dropfile.empty()) o.args.insert(o.args.end(), {"-D", dropfile});
+  o.args.insert(o.args.end(), {"-socket", "3"});
+  o.workdir = dir.Path();
+  o.caller = harness::CallerKind::Socket;
+  o.env = std::move(env);
+  return o;
+}
+
+// The sysop playing at the BBS machine (/L).
+inline harness::RunOptions LocalNode(const harness::WorkDir& dir, std::map<std::string, std::string> env = {}) {
+  harness::RunOptions o;
+  o.program = "dravlen";
+  o.args = {"DRAVLEN.CFG", "/L"};
+  o.workdir = dir.Path();
+  o.env = std::move(env);
+  return o;
+}
+
+// Types `key` on `side` once the program waits for it (a wait purges the
+// caller's type-ahead, so keys go one at a time).
+inline ::testing::AssertionResult Press(harness::Program& game, const std::string& key, Side side = Side::Caller) {
+  auto waiting = game.WaitUntilWaiting();
+  if (!waiting) return waiting;
+  game.Send(side, key);
+  return ::testing::AssertionSuccess();
+}
+
+// From the title screen to the machine.
+inline ::testing::AssertionResult PassTitle(harness::Program& game, Side side = Side::Caller) {
+  auto title = game.WaitForText(side, 15, 25, "Press [ANY KEY] to continue...");
+  if (!title) return title;
+  auto pressed = Press(game, "x", side);
+  if (!pressed) return pressed;
+  return game.WaitForText(side, 12, 9, "GAME OVER");
+}
+
+// The hands-today field of the machine screen (row 5, right-aligned at 72).
+inline std::string HandsTodayShown(harness::Program& game, Side side = Side::Caller) {
+  const std::string text = game.ScreenOf(side).Text(5, 65, 8);
+  const size_t first = text.find_first_not_of(' ');
+  return first == std::string::npos ? "" : text.substr(first);
+}
+
+// The credits field (row 10, columns 59-72).
+inline std::string CreditsShown(harness::Program& game, Side side = Side::Caller) {
+  std::string text = game.ScreenOf(side).Text(10, 59, 14);
+  const size_t first = text.find_first_not_of(' ');
+  return first == std::string::npos ? "" : text.substr(first);
+}
+
+inline ::testing::AssertionResult ShowsHandsToday(harness::Program& game, int hands, Side side = Side::Caller) {
+  return game.WaitFor([&] { return HandsTodayShown(game, side) == std::to_string(hands); },
+                      "hands today " + std::to_string(hands));
+}
+
+// `hands` one-coin hands on machine A: a coin, the deal, the draw holding
+// nothing. Ends with the hands-today field showing `handsBefore + hands`.
+inline ::testing::AssertionResult PlayHands(harness::Program& game, int hands, int handsBefore = 0,
+                                            Side side = Side::Caller) {
+  for (int i = 0; i < hands; ++i) {
+    for (const char* key : {" ", "\r", "\r"}) {
+      auto pressed = Press(game, key, side);
+      if (!pressed) return pressed << " (hand " << i + 1 << ")";
+    }
+    auto shown = ShowsHandsToday(game, handsBefore + i + 1, side);
+    if (!shown) return shown;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The keys of a whole local visit typed at once (local type-ahead is kept):
+// the name, "y" to the new-player question when `newPlayer`, a key for the
+// title, then the hands.
+inline std::string LocalVisitKeys(const std::string& name, bool newPlayer, int hands) {
+  std::string keys = name + "\r" + (newPlayer ? "y" : "") + "x";
+  for (int i = 0; i < hands; ++i) keys += " \r\r";
+  return keys;
+}
+
+// Counts the files renamed into place in a folder (a whole-file write of the
+// game ends with a rename), by name.
+class RenameWatch {
+ public:
+  explicit RenameWatch(const std::string& folder) {
+    fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd_ >= 0) inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO);
+  }
+  ~RenameWatch() {
+    if (fd_ >= 0) close(fd_);
+  }
+  RenameWatch(const RenameWatch&) = delete;
+  RenameWatch& operator=(const RenameWatch&) = delete;
+  // Renames onto `name` since the watch began.
+  int Count(const std::string& name) {
+    Drain();
+    return counts_[name];
+  }
+
+ private:
+  void Drain() {
+    alignas(inotify_event) char buffer[16384];
+    for (;;) {
+      const ssize_t n = read(fd_, buffer, sizeof buffer);
+      if (n <= 0) return;
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (e->len > 0) ++counts_[e->name];
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      }
+    }
+  }
+  int fd_ = -1;
+  std::map<std::string, int> counts_;
+};
+
+// The visit saved exactly once: the jackpot merged once, the player's one
+// record, both bulletins renamed into place once.
+inline void ExpectSavedOnce(const harness::WorkDir& dir, RenameWatch& watch, long jackpotBefore, int hands,
+                            const std::string& player, int recordCount, const std::string& date = TodayUtc()) {
+  EXPECT_EQ(dir.Read("JACKPOT.DVL"), JackpotFile(jackpotBefore + hands));
+  EXPECT_EQ(watch.Count("JACKPOT.DVL"), 1) << "the jackpot file was written more than once or not at all";
+  const std::string users = dir.Read("DRAVLEN.USR");
+  EXPECT_EQ(users.size(), static_cast<size_t>(73 * recordCount));
+  const auto mine = RecordsNamed(users, player);
+  ASSERT_EQ(mine.size(), 1u) << "records of " << player;
+  EXPECT_EQ(mine[0].today, hands);
+  EXPECT_EQ(mine[0].total, hands);
+  EXPECT_EQ(mine[0].date, date);
+  EXPECT_EQ(watch.Count("TOPTEN.ANS"), 1);
+  EXPECT_EQ(watch.Count("TOPTEN.ASC"), 1);
+}
+
+}  // namespace doore2e
