@@ -99,6 +99,12 @@ inline std::string Padded(const std::string& name) {
   return out;
 }
 
+inline std::string Repeat(int n, const std::string& text) {
+  std::string out;
+  for (int k = 0; k < n; ++k) out += text;
+  return out;
+}
+
 inline std::string Trim(const std::string& text) {
   size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) return "";
