@@ -265,7 +265,9 @@ inline ::testing::AssertionResult PassTitle(harness::Program& game, Side side = 
   if (!title) return title;
   auto pressed = Press(game, "x", side);
   if (!pressed) return pressed;
-  return game.WaitForText(side, 12, 9, "GAME OVER");
+  auto machine = game.WaitForText(side, 12, 9, "GAME OVER");
+  if (!machine) return machine;
+  return game.WaitUntilWaiting();  // every field drawn
 }
 
 // The hands-today field of the machine screen (row 5, right-aligned at 72).
