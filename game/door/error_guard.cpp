@@ -37,6 +37,8 @@ double RetryLimitSeconds() {
 // One pause between two attempts. Once the visit is on, the clock watches
 // keep running through it (a caller who hangs up meanwhile is noticed).
 void PauseBeforeRetry() {
+  // Before the visit a stop signal ends the program at once, saving nothing.
+  if (!Game.VisitStarted && StopSignalled()) EndProgram();
   const auto start = std::chrono::steady_clock::now();
   if (Game.VisitStarted && !Game.WaitEnded) Delay(static_cast<float>(RetryPauseSeconds));
   // Delay returns at once when a watch has ended the wait; the pause is kept.
