@@ -95,6 +95,27 @@ std::vector<StartCase> StartCases() {
        {"", "UNEXPECTED ERROR: # 70 "},
        ErrLog(70, ConfigLog),
        true},
+      {"MissingDropfile",
+       [](const harness::WorkDir& dir) {
+         harness::ConfigLines lines;
+         lines.dropfilePath = "NODE1/DOOR.SYS";
+         harness::WriteConfig(dir, lines);
+       },
+       {"DRAVLEN.CFG"},
+       {"Your BBS dropfile is missing"},
+       ""},
+      {"UnsupportedDropfile",
+       [](const harness::WorkDir& dir) {
+         harness::ConfigLines lines;
+         lines.dropfilePath = "USERINFO.DAT";
+         harness::WriteConfig(dir, lines);
+         dir.Write("USERINFO.DAT", "JOHN DOE\r\n");
+       },
+       {"DRAVLEN.CFG"},
+       {"Your BBS dropfile type is not supported by this game.",
+        "DRAVLEN accepts CHAIN.TXT, DOOR.SYS, DOOR32.SYS, DORINFOx.DEF, CALLINFO.BBS,",
+        "INFO.BBS, SFDOOR.DAT, and PCBOARD.SYS."},
+       ""},
       {"UnknownSwitch",
        config,
        {"DRAVLEN.CFG", "-fast"},
