@@ -172,6 +172,14 @@ TEST(BothSides, SendTextReachesConsoleAndCallerAlike) {
   ASSERT_TRUE(run.P().WaitForText(Side::Console, 3, 4, picture));
   EXPECT_EQ(run.P().CallerScreen().ForegroundPicture(3, 4, 7), "BBBBBBB");
   EXPECT_EQ(run.P().ConsoleScreen().ForegroundPicture(3, 4, 7), "BBBBBBB");
+  // The wait draws the minutes on the console's row 25 and puts its cursor
+  // back where the text left it.
+  ASSERT_TRUE(run.P().WaitFor([&] { return run.StatusMinutes() > 59; }, "the status line"));
+  ASSERT_TRUE(run.P().WaitUntilWaiting());
+  EXPECT_EQ(run.P().ConsoleScreen().Cursor().row, 3);
+  EXPECT_EQ(run.P().ConsoleScreen().Cursor().col, 11);
+  EXPECT_EQ(run.P().CallerScreen().Cursor().col, 11);
+  EXPECT_TRUE(run.P().CallerScreen().RowIs(25, ""));
 }
 
 }  // namespace

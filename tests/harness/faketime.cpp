@@ -15,9 +15,6 @@ namespace harness {
 std::string FakeTimeLibrary() {
   static const std::string found = [] {
     std::vector<std::string> candidates;
-#ifdef DRAVLEN_MULTIARCH
-    candidates.push_back(std::string("/usr/lib/") + DRAVLEN_MULTIARCH + "/faketime/libfaketime.so.1");
-#endif
     // The multiarch folder of this build's own libc.
     Dl_info info;
     if (dladdr(reinterpret_cast<void*>(&std::fopen), &info) && info.dli_fname) {

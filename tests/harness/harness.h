@@ -12,13 +12,18 @@
 //     screen.Text(row, col, n), RowText(row), Cursor(), Find("text")
 //     EXPECT_TRUE(screen.Shows(10, 7, "You are out of Time!"));
 //     EXPECT_TRUE(screen.RowIs(3, "\u2588\u2588 A"));        // rest of row blank
-//     EXPECT_EQ(screen.ForegroundPicture(1, 29, 3), "DDD");  // bold red = D
+//     EXPECT_EQ(screen.ForegroundPicture(1, 29, 3), "999");  // bold red = 9
+//
+// Files (workdir.h)
+//   harness::WorkDir dir;                  // fresh temp folder, removed after
+//                                          // (kept with DRAVLEN_KEEP_TMP=1)
+//   harness::WriteConfig(dir);             // DRAVLEN.CFG: 11 lines, CR LF;
+//                                          // ConfigLines{...} changes a line
+//   harness::WriteDropfile(dir, harness::DropfileFormat::DoorSys, {});
+//                                          // Caller{name, seconds, local, ansi}
+//   dir.Write("JACKPOT.DVL", " 10000 \r\n");  dir.Read(..), Lines(..), Exists(..)
 //
 // Running a program (runner.h)
-//   harness::WorkDir dir;                            // fresh temp folder
-//   harness::WriteConfig(dir);                       // DRAVLEN.CFG, 11 lines
-//   harness::WriteDropfile(dir, harness::DropfileFormat::DoorSys, {});
-//   dir.Write("JACKPOT.DVL", " 10000 \r\n");
 //
 //   Local play (the sysop alone, a forkpty console of 80x25):
 //     harness::Program game({.program = "dravlen",
@@ -34,8 +39,9 @@
 //   Environment: LANG=C.UTF-8 and TZ=UTC unless RunOptions::env says else;
 //   .env = {{"DRAVLEN_SEED", "42"}, {"DRAVLEN_RETRY_SECONDS", "1"}}.
 //
-//   Waiting (every wait reads all running programs; each returns an
-//   AssertionResult whose failure message shows both screens):
+//   Waiting (the children's output is read only inside these waits, for all
+//   running programs at once; each returns an AssertionResult whose failure
+//   message shows both screens):
 //     ASSERT_TRUE(game.WaitForText(harness::Side::Caller, 10, 7, "You are"));
 //     ASSERT_TRUE(game.WaitForTextAnywhere(harness::Side::Console, "WINNER!"));
 //     ASSERT_TRUE(game.WaitForCell(Side::Caller, 1, 29,

@@ -117,12 +117,14 @@ char ProcState(pid_t pid) {
   return stat[paren + 2];
 }
 
-// Asleep in poll/select with a timeout that is not zero.
+// Asleep in poll/select with a timeout that is not zero. Where the kernel
+// does not show the system call (ptrace restrictions), being asleep must do.
 bool InWaitCall(pid_t pid) {
   std::istringstream in(ReadProc(pid, "syscall"));
   std::string first;
   in >> first;
-  if (first.empty() || first == "running") return false;
+  if (first.empty()) return true;
+  if (first == "running") return false;
   const long number = std::strtol(first.c_str(), nullptr, 10);
   if (!IsWaitCall(number)) return false;
 #ifdef SYS_poll
