@@ -12,9 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "common/numbers.h"
@@ -69,10 +67,6 @@ int OpenUserFile(File& file, const std::string& path) {
   }
 }
 
-int FromSystemError(const std::error_code& ec, const std::string& path) {
-  return ec ? ErrorFromErrno(ec.value(), path.c_str()) : 0;
-}
-
 }  // namespace
 
 void ConvertUserFile(std::FILE* screen) {
@@ -101,9 +95,7 @@ void ConvertUserFile(std::FILE* screen) {
     return;
   }
 
-  std::error_code ec;
-  std::filesystem::remove(tempPath, ec);
-  if (int error = FromSystemError(ec, tempPath)) {
+  if (int error = RemoveFile(tempPath)) {
     Failed(screen, "remove the old", tempPath, error);
     FileClose(users);
     return;
@@ -117,8 +109,7 @@ void ConvertUserFile(std::FILE* screen) {
   auto abandon = [&](const std::string& what, const std::string& file, int error) {
     Failed(screen, what, file, error);
     FileClose(temp);
-    std::error_code ignored;
-    std::filesystem::remove(tempPath, ignored);
+    RemoveFile(tempPath);
     FileClose(users);
   };
 
@@ -154,14 +145,11 @@ void ConvertUserFile(std::FILE* screen) {
     return;
   }
   // Nodes running as other users must still reach the new file.
-  const auto mode = std::filesystem::status(usersPath, ec).permissions();
-  if (!ec) std::filesystem::permissions(tempPath, mode, std::filesystem::perm_options::replace, ec);
-  if (int error = FromSystemError(ec, tempPath)) {
+  if (int error = CopyPermissions(usersPath, tempPath)) {
     abandon("set the permissions of", tempPath, error);
     return;
   }
-  std::filesystem::rename(tempPath, usersPath, ec);
-  if (int error = FromSystemError(ec, usersPath)) {
+  if (int error = RenameFile(tempPath, usersPath)) {
     abandon("rename " + tempPath + " to", usersPath, error);
     return;
   }

@@ -51,6 +51,14 @@ int FileSync(const File& file);
 // Nobody ever reads a half-written file; a failed write removes the temporary.
 int ReplaceFile(const std::string& path, const std::string& content);
 
+// Removes `path`; a path that does not exist is no error.
+int RemoveFile(const std::string& path);
+// Gives `to` the permission bits of `from` (nothing when `from` is missing).
+int CopyPermissions(const std::string& from, const std::string& to);
+// Renames `from` over `to` and syncs the directory, so the new name survives
+// a crash once this returns.
+int RenameFile(const std::string& from, const std::string& to);
+
 // Opens, locks, reads all of `path` and closes it.
 int ReadWholeFile(const std::string& path, Share share, std::string& content);
 // Splits text into lines at CR LF, LF or CR; a last line without a line end

@@ -352,6 +352,29 @@ int ReplaceFile(const std::string& path, const std::string& content) {
   return Replace(path, content);
 }
 
+int RemoveFile(const std::string& path) {
+  int err = 0;
+  if (InjectedFault(err)) return ErrorFromErrno(err, path.c_str());
+  if (unlink(path.c_str()) != 0 && errno != ENOENT) return Fail(path);
+  return 0;
+}
+
+int CopyPermissions(const std::string& from, const std::string& to) {
+  int err = 0;
+  if (InjectedFault(err)) return ErrorFromErrno(err, to.c_str());
+  struct stat st;
+  if (stat(from.c_str(), &st) != 0) return errno == ENOENT ? 0 : Fail(from);
+  if (chmod(to.c_str(), st.st_mode & 07777) != 0) return Fail(to);
+  return 0;
+}
+
+int RenameFile(const std::string& from, const std::string& to) {
+  int err = 0;
+  if (InjectedFault(err)) return ErrorFromErrno(err, to.c_str());
+  if (rename(from.c_str(), to.c_str()) != 0) return Fail(to);
+  return SyncDirectory(DirectoryOf(to));
+}
+
 int ReadWholeFile(const std::string& path, Share share, std::string& content) {
   int err = 0;
   if (InjectedFault(err)) return ErrorFromErrno(err, path.c_str());

@@ -211,26 +211,29 @@ class RecshiftFaults : public ::testing::Test {
 };
 
 TEST_F(RecshiftFaults, AFileErrorNamesTheFileAndLeavesTheUserFileAlone) {
-  // The files layer's calls in order: open DRAVLEN.USR, its length, open
-  // DRAVLEN.TMP, read a block, write it, sync, close.
+  // The files layer's calls in order: open DRAVLEN.USR, its length, remove a
+  // stale DRAVLEN.TMP, open DRAVLEN.TMP, read a block, write it, sync, close,
+  // copy the permissions, rename.
   struct {
     int nth;
     int err;
     std::string message;
   } const cases[] = {
       {1, EIO, "RECSHIFT could not open DRAVLEN.USR: error 57 (device input/output error).\n"},
-      {3, EMFILE, "RECSHIFT could not create DRAVLEN.TMP: error 67 (too many files).\n"},
-      {4, EIO, "RECSHIFT could not read DRAVLEN.USR: error 57 (device input/output error).\n"},
-      {5, ENOSPC, "RECSHIFT could not write DRAVLEN.TMP: error 61 (disk full).\n"},
-      {6, EIO, "RECSHIFT could not write DRAVLEN.TMP: error 57 (device input/output error).\n"},
-      {7, ENOSPC, "RECSHIFT could not write DRAVLEN.TMP: error 61 (disk full).\n"},
+      {3, EIO, "RECSHIFT could not remove the old DRAVLEN.TMP: error 57 (device input/output error).\n"},
+      {4, EMFILE, "RECSHIFT could not create DRAVLEN.TMP: error 67 (too many files).\n"},
+      {5, EIO, "RECSHIFT could not read DRAVLEN.USR: error 57 (device input/output error).\n"},
+      {6, ENOSPC, "RECSHIFT could not write DRAVLEN.TMP: error 61 (disk full).\n"},
+      {7, EIO, "RECSHIFT could not write DRAVLEN.TMP: error 57 (device input/output error).\n"},
+      {8, ENOSPC, "RECSHIFT could not write DRAVLEN.TMP: error 61 (disk full).\n"},
+      {10, EIO, "RECSHIFT could not rename DRAVLEN.TMP to DRAVLEN.USR: error 57 (device input/output error).\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.nth);
     dir.Write("DRAVLEN.USR", Ann + Bob);
     InjectFileFault(c.nth, c.err);
     const std::string screen = Convert();
-    const std::size_t counts = c.nth >= 5 ? 2 : 0;
+    const std::size_t counts = c.nth >= 6 ? 2 : 0;
     EXPECT_EQ(screen, Header + Counts(static_cast<int>(counts)) + c.message + "DRAVLEN.USR has not been changed.\n");
     EXPECT_EQ(dir.Read("DRAVLEN.USR"), Ann + Bob);
     EXPECT_FALSE(dir.Exists("DRAVLEN.TMP"));
