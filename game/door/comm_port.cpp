@@ -115,7 +115,8 @@ void Start(PortKind kind, int inFd, int outFd, bool ownsFd) {
   Port.OutIsSocket = PortIsSocket(outFd);
   Port.OwnsFd = ownsFd;
   Port.Utf8 = Switches.Utf8;
-  if (SocketKind(kind)) Port.Telnet = telnet_init(NoOptions, OnTelnet, 0, nullptr);
+  // A stdio door handed the BBS's telnet socket as fd 0/1 speaks telnet too.
+  if (SocketKind(kind) || Port.InIsSocket) Port.Telnet = telnet_init(NoOptions, OnTelnet, 0, nullptr);
   // Sockets are read and written with per-call flags: their shared
   // description is left exactly as the BBS has it.
   for (int fd : {inFd, outFd}) {
@@ -347,7 +348,7 @@ void SendString(const std::string& text) {
   if (Port.Lost && Port.CarrierWatch) return;
   std::string bytes = text;
   // 0xFF is a blank in CP437 but IAC on a telnet line.
-  if (SocketKind(Port.Kind)) {
+  if (SocketKind(Port.Kind) || Port.OutIsSocket) {
     for (char& c : bytes) {
       if (static_cast<unsigned char>(c) == 0xFF) c = ' ';
     }
