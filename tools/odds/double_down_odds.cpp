@@ -7,7 +7,6 @@
 // position anywhere in the deck) is not perfectly even; the simulation deals
 // gambles the way the game does and measures how far that goes.
 #include <cmath>
-#include <random>
 
 #include "game/poker/cards.h"
 #include "tools/odds/odds.h"
@@ -34,6 +33,41 @@ uint64_t SplitMix(uint64_t x) {
 }
 
 constexpr uint64_t Block = 1 << 16;
+
+// xoshiro256**: a fast generator of good quality, enough for sampling (the
+// game's own generator only matters through being uniform).
+struct Xoshiro {
+  uint64_t s[4];
+  explicit Xoshiro(uint64_t seed) {
+    for (auto& x : s) x = seed = SplitMix(seed);
+  }
+  static uint64_t Rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+  uint64_t Next() {
+    uint64_t result = Rotl(s[1] * 5, 7) * 9;
+    uint64_t t = s[1] << 17;
+    s[2] ^= s[0];
+    s[3] ^= s[1];
+    s[1] ^= s[2];
+    s[0] ^= s[3];
+    s[2] ^= t;
+    s[3] = Rotl(s[3], 45);
+    return result;
+  }
+  double operator()() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
+};
+
+// The game's shuffle: three passes, position j swapped with the position
+// r = INT(RND x n + 1), which may be any of the n.
+template <typename Rnd>
+void Shuffle(int* deck, int n, Rnd& rnd) {
+  for (int pass = 0; pass < 3; ++pass) {
+    for (int j = 0; j < n; ++j) {
+      int r = static_cast<int>(rnd() * n + 1);
+      if (r > n) r = n;
+      std::swap(deck[j], deck[r - 1]);
+    }
+  }
+}
 
 }  // namespace
 
@@ -71,15 +105,7 @@ DoubleDownOdds CountDoubleDown() {
   return odds;
 }
 
-void ShuffleCards(int* deck, int n, const std::function<double()>& rnd) {
-  for (int pass = 0; pass < 3; ++pass) {
-    for (int j = 0; j < n; ++j) {
-      int r = static_cast<int>(rnd() * n + 1);
-      if (r > n) r = n;
-      std::swap(deck[j], deck[r - 1]);
-    }
-  }
-}
+void ShuffleCards(int* deck, int n, const std::function<double()>& rnd) { Shuffle(deck, n, rnd); }
 
 DoubleDownSimulation SimulateDoubleDown(uint64_t trials, uint64_t seed, int threads,
                                         double weight) {
@@ -95,22 +121,21 @@ DoubleDownSimulation SimulateDoubleDown(uint64_t trials, uint64_t seed, int thre
   ParallelFor(blocks, threads, weight, [&](uint64_t begin, uint64_t end, int thread) {
     DoubleDownSimulation& out = partial[static_cast<size_t>(thread)];
     for (uint64_t b = begin; b < end; ++b) {
-      std::mt19937_64 gen(SplitMix(seed ^ SplitMix(b)));
-      auto rnd = [&gen]() { return static_cast<double>(gen() >> 11) * 0x1.0p-53; };
+      Xoshiro rnd(seed ^ SplitMix(b));
       uint64_t count = std::min(Block, trials - b * Block);
       int deck[MaxDeck];
       int shuffled[MaxDeck];
       for (uint64_t t = 0; t < count; ++t) {
         for (int c = 0; c < n; ++c) deck[c] = c;
         // One shuffle of the deck in its starting order.
-        ShuffleCards(deck, n, rnd);
+        Shuffle(deck, n, rnd);
         for (int c = 0; c < n; ++c) shuffled[c] = deck[c];
         // The hand dealt from it and held whole; its five cards go back to
         // the end; the gamble's own shuffle; the gamble dealt.
         int rest[MaxDeck];
         for (int c = 0; c < n - 5; ++c) rest[c] = deck[c + 5];
         for (int c = 0; c < 5; ++c) rest[n - 5 + c] = deck[c];
-        ShuffleCards(rest, n, rnd);
+        Shuffle(rest, n, rnd);
         const int* dealt[2] = {rest, shuffled};
         for (int s = 0; s < 2; ++s) {
           int dealer = value[dealt[s][0]];

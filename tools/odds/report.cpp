@@ -49,6 +49,13 @@ std::vector<std::pair<int, std::string>> Columns(const MachineReport& m) {
   return {{1, "1 coin"}, {2, "2 coins"}, {3, "3 coins"}, {4, "4 coins"}, {5, "5 coins"}};
 }
 
+// A gamble count over the 51 cards the player's card can be, when it is a
+// whole number of them (it is: each dealer's card faces the same 51).
+std::string OverFiftyOne(uint64_t count, uint64_t pairs) {
+  if (pairs > 0 && (count * 51) % pairs == 0) return std::to_string(count * 51 / pairs) + "/51";
+  return FractionText(count, pairs);
+}
+
 const char* SourceText(const OddsReport& r) {
   if (r.JackpotSource == "option") return "given with --jackpot";
   if (r.JackpotSource == "file") return "read from the jackpot file";
@@ -143,17 +150,17 @@ void MachineDetail(const MachineReport& m, std::string& out) {
     out += "\n    equal cards left   ";
     for (int v = 2; v <= 14; ++v) out += Format(" %3d", g.Equal[v]);
     out += "\n";
-    out += Format("    %s ordered pairs (dealer's card, player's card): win %s = %s, tie %s = %s,"
-                  " loss %s = %s\n",
+    out += Format("    of the %s ordered pairs (dealer's card, player's card): win %s = %s,\n"
+                  "    tie %s = %s, loss %s = %s\n",
                   Commas(g.Pairs).c_str(), Commas(g.Wins).c_str(),
-                  FractionText(g.Wins, g.Pairs).c_str(), Commas(g.Ties).c_str(),
-                  FractionText(g.Ties, g.Pairs).c_str(), Commas(g.Losses).c_str(),
-                  FractionText(g.Losses, g.Pairs).c_str());
-    Wide back = 2 * static_cast<Wide>(g.Wins) + g.Ties;
-    out += Format("    a gamble gives back 2 x %s + 1 x %s = %s of the stake", 
-                  FractionText(g.Wins, g.Pairs).c_str(), FractionText(g.Ties, g.Pairs).c_str(),
-                  FractionText(back, g.Pairs).c_str());
-    if (back == static_cast<Wide>(g.Pairs)) {
+                  OverFiftyOne(g.Wins, g.Pairs).c_str(), Commas(g.Ties).c_str(),
+                  OverFiftyOne(g.Ties, g.Pairs).c_str(), Commas(g.Losses).c_str(),
+                  OverFiftyOne(g.Losses, g.Pairs).c_str());
+    uint64_t back = 2 * g.Wins + g.Ties;
+    out += Format("    a gamble gives back 2 x %s + 1 x %s = %s of the stake",
+                  OverFiftyOne(g.Wins, g.Pairs).c_str(), OverFiftyOne(g.Ties, g.Pairs).c_str(),
+                  OverFiftyOne(back, g.Pairs).c_str());
+    if (back == g.Pairs) {
       out += ": a fair bet, so doubling\n    adds 0.0000% to the return at every bet, "
              "however often the player doubles\n";
     } else {
@@ -165,24 +172,25 @@ void MachineDetail(const MachineReport& m, std::string& out) {
       out += Format("  The game's own shuffle, %s gambles dealt as the game deals them (seed %llu);\n"
                     "  the net per dollar gambled, with its standard error:\n",
                     Commas(s.Trials).c_str(), static_cast<unsigned long long>(m.Seed));
-      const char* scenario[2] = {"first gamble on a fresh machine", "one shuffle of the new deck"};
-      for (int sc = 0; sc < 2; ++sc) {
-        out += Format("    %-32s", scenario[sc]);
-        for (int pick = 0; pick < 4; ++pick) {
+      out += Format("    %-6s %-38s %-38s\n", "", "first gamble on a fresh machine",
+                    "one shuffle of the new deck");
+      out += Format("    %-6s", "pick");
+      for (int sc = 0; sc < 2; ++sc) out += Format(" %-7s %-7s %-22s", "win", "tie", "net per $ (s.e.)");
+      out += "\n";
+      for (int pick = 0; pick < 4; ++pick) {
+        out += Format("    %-6d", pick + 2);
+        for (int sc = 0; sc < 2; ++sc) {
           double w = static_cast<double>(s.Count[sc][pick][0]);
+          double t = static_cast<double>(s.Count[sc][pick][1]);
           double l = static_cast<double>(s.Count[sc][pick][2]);
           double mean = (w - l) / n;
           double se = std::sqrt(std::max(0.0, (w + l) / n - mean * mean) / n);
-          out += Format("  pick %d %+.5f (%.5f)", pick + 2, mean, se);
+          std::string net = Format("%+.5f (%.5f)", mean, se);
+          out += Format(" %.5f %.5f %-22s", w / n, t / n, net.c_str());
         }
         out += "\n";
-        out += Format("    %-32s", "  p win / tie");
-        for (int pick = 0; pick < 4; ++pick)
-          out += Format("  %.5f / %.5f  ", static_cast<double>(s.Count[sc][pick][0]) / n,
-                        static_cast<double>(s.Count[sc][pick][1]) / n);
-        out += "\n";
       }
-      out += "    exact with an even shuffle: +0.00000, win 0.47059 (24/51), tie 0.05882 (3/51)\n";
+      out += "    an even shuffle gives win 0.47059 (24/51), tie 0.05882 (3/51), net +0.00000\n";
     }
   }
 }
@@ -314,10 +322,10 @@ std::string ReportJson(const OddsReport& r) {
       dd["wins"] = g.Wins;
       dd["ties"] = g.Ties;
       dd["losses"] = g.Losses;
-      dd["win"] = FractionText(g.Wins, g.Pairs);
-      dd["tie"] = FractionText(g.Ties, g.Pairs);
-      dd["loss"] = FractionText(g.Losses, g.Pairs);
-      dd["gamble_gives_back"] = FractionText(2 * static_cast<Wide>(g.Wins) + g.Ties, g.Pairs);
+      dd["win"] = OverFiftyOne(g.Wins, g.Pairs);
+      dd["tie"] = OverFiftyOne(g.Ties, g.Pairs);
+      dd["loss"] = OverFiftyOne(g.Losses, g.Pairs);
+      dd["gamble_gives_back"] = FractionText(2 * g.Wins + g.Ties, g.Pairs);
       dd["added_percent"] = 0.0;
       if (2 * g.Wins + g.Ties != g.Pairs) dd.erase("added_percent");
       if (m.Simulated) {
