@@ -24,6 +24,7 @@
 #include "tests/harness/runner.h"
 #include "tests/harness/screen.h"
 #include "tests/harness/workdir.h"
+#include "tests/play/proc_watch.h"
 
 namespace play {
 
@@ -110,47 +111,6 @@ inline std::string Trim(const std::string& text) {
   if (first == std::string::npos) return "";
   size_t last = text.find_last_not_of(' ');
   return text.substr(first, last - first + 1);
-}
-
-// ---------------------------------------------------------------------------
-// The child as /proc shows it: asleep in poll() (with a timeout that is not
-// zero), having slept at least once since a mark.
-
-inline std::string ReadProcFile(pid_t pid, const char* what) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/" + what);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-inline long VoluntarySwitches(pid_t pid) {
-  const std::string status = ReadProcFile(pid, "status");
-  const size_t at = status.find("\nvoluntary_ctxt_switches:");
-  if (at == std::string::npos) return -1;
-  return std::strtol(status.c_str() + at + 25, nullptr, 10);
-}
-
-inline bool AsleepInPoll(pid_t pid) {
-  const std::string stat = ReadProcFile(pid, "stat");
-  const size_t paren = stat.rfind(')');
-  if (paren == std::string::npos || paren + 2 >= stat.size() || stat[paren + 2] != 'S') return false;
-  std::istringstream in(ReadProcFile(pid, "syscall"));
-  long number = -1;
-  std::string a0, a1, a2;
-  if (!(in >> number >> a0 >> a1 >> a2)) return false;
-#ifdef __x86_64__
-  constexpr long PollCall = 7, PpollCall = 271, SelectCall = 23, Pselect6Call = 270;
-  if (number == PollCall) return std::strtoull(a2.c_str(), nullptr, 16) != 0;
-  return number == PpollCall || number == SelectCall || number == Pselect6Call;
-#else
-  constexpr long PpollCall = 73, Pselect6Call = 72;
-  return number == PpollCall || number == Pselect6Call;
-#endif
-}
-
-inline double SteadySeconds() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
 // ---------------------------------------------------------------------------

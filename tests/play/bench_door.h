@@ -1,0 +1,210 @@
+// The door started for a benchmark as a BBS starts it: a pty for the sysop's
+// console, a socket for the caller (-socket 3), the files of a node in a fresh
+// folder. Every chunk the caller receives is kept with the moment it was read.
+// No test framework: the benchmarks are plain programs.
+#pragma once
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <ctime>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/play/proc_watch.h"
+
+namespace play {
+
+struct CallerChunk {
+  double at;    // seconds, steady clock
+  size_t end;   // offset just past the chunk in BenchDoor::caller
+};
+
+class BenchDoor {
+ public:
+  ~BenchDoor() { Stop(); }
+
+  // `money`: the stored player's dollars (the player plays as JOHN DOE).
+  bool Start(const std::string& seed, int32_t money) {
+    char folder[] = "/tmp/dravlen-bench-XXXXXX";
+    if (mkdtemp(folder) == nullptr) return false;
+    dir_ = folder;
+    Write("DRAVLEN.CFG", "Bench BBS\r\nSysop\r\nDOOR.SYS\r\nTOPTEN.ANS\r\nTOPTEN.ASC\r\nSTDIO\r\n0\r\nN\r\nN\r\n\r\n30\r\n");
+    Write("DOOR.SYS",
+          "COM1:\r\n38400\r\n8\r\n1\r\nN\r\nY\r\nY\r\nY\r\nY\r\nJOHN DOE\r\nSpringfield\r\n555-0100\r\n555-0101\r\n\r\n"
+          "100\r\n12\r\n01-01-26\r\n3600\r\n60\r\nGR\r\n25\r\nN\r\n1\r\n1\r\n12-31-99\r\n1\r\nZ\r\n0\r\n0\r\n0\r\n"
+          "9999\r\n");
+    Write("PLAYER.DOC", "Benchmark\r\n");
+    std::string record = "JOHN DOE";
+    record.resize(50, ' ');
+    record += TodayDate();  // today: no purge, no new day
+    for (int32_t value : {money, 0, 0}) {
+      for (int shift = 0; shift < 32; shift += 8) record += static_cast<char>((static_cast<uint32_t>(value) >> shift) & 0xFF);
+    }
+    record += 'N';
+    Write("DRAVLEN.USR", record);
+
+    const std::string program = ProgramPath();
+    int sv[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return false;
+    struct winsize ws {};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+    if (pid_ < 0) return false;
+    if (pid_ == 0) {
+      dup2(sv[1], 3);
+      for (int fd = 4; fd < 1024; ++fd) close(fd);
+      if (chdir(dir_.c_str()) != 0) _exit(126);
+      setenv("LANG", "C.UTF-8", 1);
+      setenv("TZ", "UTC", 1);
+      setenv("TERM", "xterm", 1);
+      setenv("DRAVLEN_SEED", seed.c_str(), 1);
+      unsetenv("LD_PRELOAD");
+      execl(program.c_str(), program.c_str(), "DRAVLEN.CFG", "-socket", "3", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(sv[1]);
+    caller_fd_ = sv[0];
+    fcntl(caller_fd_, F_SETFL, fcntl(caller_fd_, F_GETFL) | O_NONBLOCK);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    return true;
+  }
+
+  pid_t Pid() const { return pid_; }
+  const std::string& Caller() const { return caller_; }
+  const std::vector<CallerChunk>& Log() const { return log_; }
+  size_t ConsoleBytes() const { return console_; }
+
+  // Reads both sides, waiting up to `seconds` for the first byte.
+  void Pump(double seconds) {
+    struct pollfd fds[2] = {{caller_fd_, POLLIN, 0}, {master_, POLLIN, 0}};
+    const int ms = seconds <= 0 ? 0 : static_cast<int>(seconds * 1000 + 0.5);
+    if (poll(fds, 2, ms) <= 0) return;
+    char buffer[16384];
+    if (fds[0].revents & (POLLIN | POLLHUP)) {
+      for (;;) {
+        const ssize_t n = read(caller_fd_, buffer, sizeof buffer);
+        if (n <= 0) break;
+        const double at = SteadySeconds();
+        caller_.append(buffer, static_cast<size_t>(n));
+        log_.push_back({at, caller_.size()});
+      }
+    }
+    if (fds[1].revents & (POLLIN | POLLHUP)) {
+      for (;;) {
+        const ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n <= 0) break;
+        console_ += static_cast<size_t>(n);
+      }
+    }
+  }
+
+  bool WaitForText(const std::string& text, size_t from, double seconds) {
+    const double deadline = SteadySeconds() + seconds;
+    while (caller_.find(text, from) == std::string::npos) {
+      if (SteadySeconds() > deadline) return false;
+      Pump(0.01);
+    }
+    return true;
+  }
+
+  // Asleep in a wait again, having slept since `mark`.
+  bool WaitIdle(long mark, double seconds = 20) {
+    const double deadline = SteadySeconds() + seconds;
+    for (;;) {
+      Pump(0.001);
+      if (AsleepInPoll(pid_) && (mark < 0 || VoluntarySwitches(pid_) > mark)) break;
+      if (SteadySeconds() > deadline) return false;
+    }
+    Pump(0);
+    return true;
+  }
+
+  // Sends a key while the game waits; returns the moment it was sent.
+  double Key(const std::string& bytes) {
+    const long mark = VoluntarySwitches(pid_);
+    const double at = SteadySeconds();
+    if (send(caller_fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(bytes.size())) return -1;
+    if (!WaitIdle(mark)) return -1;
+    return at;
+  }
+
+  // When the caller had received everything up to offset `end`.
+  double ReceivedAt(size_t end) const {
+    for (const CallerChunk& c : log_) {
+      if (c.end >= end) return c.at;
+    }
+    return -1;
+  }
+
+  void Stop() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      int status = 0;
+      waitpid(pid_, &status, 0);
+      pid_ = -1;
+    }
+    if (caller_fd_ >= 0) close(caller_fd_);
+    if (master_ >= 0) close(master_);
+    caller_fd_ = master_ = -1;
+    if (!dir_.empty()) {
+      std::error_code ignored;
+      std::filesystem::remove_all(dir_, ignored);
+      dir_.clear();
+    }
+  }
+
+ private:
+  static std::string TodayDate() {
+    const time_t now = time(nullptr);
+    struct tm tm {};
+    gmtime_r(&now, &tm);
+    char text[48];
+    std::snprintf(text, sizeof text, "%02d-%02d-%04d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900);
+    return text;
+  }
+
+  void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream out(dir_ + "/" + name, std::ios::binary);
+    out << bytes;
+  }
+
+  // dravlen sits beside the benchmark in the build folder.
+  static std::string ProgramPath() {
+    char self[PATH_MAX] = {};
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string path = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string("./x");
+    return path.substr(0, path.rfind('/') + 1) + "dravlen";
+  }
+
+  std::string dir_;
+  pid_t pid_ = -1;
+  int master_ = -1;
+  int caller_fd_ = -1;
+  std::string caller_;
+  std::vector<CallerChunk> log_;
+  size_t console_ = 0;
+};
+
+// From start-up through the title to the machine waiting for its first key.
+inline bool ReachMachine(BenchDoor& door) {
+  if (!door.WaitForText("to continue...", 0, 20)) return false;
+  if (!door.WaitIdle(-1)) return false;
+  const size_t from = door.Caller().size();
+  if (door.Key("x") < 0) return false;
+  return door.WaitForText("Hold/Discard", from, 20) && door.WaitIdle(-1);
+}
+
+}  // namespace play
