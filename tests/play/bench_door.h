@@ -134,7 +134,18 @@ class BenchDoor {
 
   // Sends a key while the game waits; returns the moment it was sent.
   double Key(const std::string& bytes) {
-    const long mark = VoluntarySwitches(pid_);
+    // The mark is taken while the game sleeps: awake for its clock, it could
+    // fall asleep again before the key lands and pass for done.
+    long mark = -1;
+    const double deadline = SteadySeconds() + 20;
+    while (mark < 0) {
+      if (SteadySeconds() > deadline) return -1;
+      if (AsleepInPoll(pid_)) {
+        mark = VoluntarySwitches(pid_);
+        if (!AsleepInPoll(pid_) || VoluntarySwitches(pid_) != mark) mark = -1;
+      }
+      if (mark < 0) Pump(0.001);
+    }
     const double at = SteadySeconds();
     if (send(caller_fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(bytes.size())) return -1;
     if (!WaitIdle(mark)) return -1;

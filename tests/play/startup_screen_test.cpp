@@ -196,5 +196,68 @@ TEST(StartupScreen, ConsoleUnderTheCLocaleGetsCp437Bytes) {
   EXPECT_NE(visit.P().ConsoleBytes().find("\xDB"), std::string::npos);
 }
 
+TEST(StartupScreen, CallerOnStdioSeesTheSameMachine) {
+  VisitSetup setup;
+  setup.stdio = true;
+  Visit visit(setup);
+  visit.ReachMachine();
+  ASSERT_FALSE(HasFatalFailure());
+  ExpectMachineScreen(visit.P().CallerScreen(), "caller on stdio");
+  EXPECT_EQ(visit.P().CallerScreen().RowText(25), "");
+  visit.Quit();
+}
+
+// The status fields the machine opens with, from the files of earlier visits:
+// a six-digit jackpot, credits in exponent form from eight digits, a jackpot
+// file holding no number. The money itself survives the visit.
+struct OpeningFields {
+  const char* name;
+  const char* jackpotFile;
+  int32_t money;
+  int jackpotCol;
+  const char* jackpot;
+  int creditsCol;
+  const char* credits;
+  const char* jackpotAfter;
+};
+
+const OpeningFields Openings[] = {
+    {"SixDigitJackpot", " 123456 \r\n", 9999999, 38, "123456", 66, "9999999", " 123456 \r\n"},
+    {"EightDigitCredits", "12345\r\n", 12345678, 39, "12345", 61, "1.234568E+07", " 12345 \r\n"},
+    {"TenMillion", " 10000 \r\n", 10000000, 39, "10000", 68, "1E+07", " 10000 \r\n"},
+    {"JackpotWithoutANumber", "abc\r\n", 1, 43, "0", 72, "1", " 0 \r\n"},
+};
+
+class OpeningFieldsTest : public ::testing::TestWithParam<OpeningFields> {};
+
+TEST_P(OpeningFieldsTest, ShowAndSurviveTheVisit) {
+  const OpeningFields& c = GetParam();
+  VisitSetup setup;
+  setup.jackpotFile = c.jackpotFile;
+  setup.players = {StoredPlayer{"JOHN DOE", TestDate, c.money, 3, 3, 'N'}};
+  Visit v(setup);
+  v.ReachMachine();
+  ASSERT_FALSE(HasFatalFailure());
+  const Screen& s = v.P().CallerScreen();
+  EXPECT_TRUE(s.Shows(4, c.jackpotCol, c.jackpot)) << s.Dump();
+  EXPECT_EQ(s.Text(4, 31, c.jackpotCol - 31), std::string(static_cast<size_t>(c.jackpotCol - 31), ' '));
+  EXPECT_EQ(s.BackgroundPicture(4, 31, 14), std::string(14, '1'));
+  EXPECT_TRUE(s.Shows(10, c.creditsCol, c.credits)) << s.Dump();
+  EXPECT_EQ(s.Text(10, 59, c.creditsCol - 59), std::string(static_cast<size_t>(c.creditsCol - 59), ' '));
+  EXPECT_EQ(s.Text(10, 73, 1), " ");
+  EXPECT_EQ(s.BackgroundPicture(10, 59, 15), std::string(15, '7'));
+  v.Quit();
+  ASSERT_FALSE(HasFatalFailure());
+  const auto record = v.Record();
+  ASSERT_TRUE(record.has_value());
+  EXPECT_EQ(record->money, c.money);
+  EXPECT_EQ(v.Dir().Read("JACKPOT.DVL"), c.jackpotAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(StartupScreen, OpeningFieldsTest, ::testing::ValuesIn(Openings),
+                         [](const ::testing::TestParamInfo<OpeningFields>& info) {
+                           return std::string(info.param.name);
+                         });
+
 }  // namespace
 }  // namespace play

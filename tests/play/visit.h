@@ -118,6 +118,7 @@ inline std::string Trim(const std::string& text) {
 
 struct VisitSetup {
   bool local = false;  // "/L": the sysop plays at the console and types the name
+  bool stdio = false;  // the caller on the door's stdin/stdout ("-stdio"), no console
   std::string firstName = "JOHN";
   std::string lastName = "DOE";
   std::string baud = "38400";
@@ -171,6 +172,9 @@ class Visit {
     options.args = {"DRAVLEN.CFG"};
     if (setup_.local) {
       options.args.push_back("/L");
+    } else if (setup_.stdio) {
+      options.args.push_back("-stdio");
+      options.caller = harness::CallerKind::Stdio;
     } else {
       options.args.insert(options.args.end(), {"-socket", "3"});
       options.caller = harness::CallerKind::Socket;
@@ -230,6 +234,23 @@ class Visit {
     return ::testing::AssertionSuccess();
   }
 
+  // The sleep count of the game asleep in its wait, the mark a key's Settle
+  // compares with. Taken only while it sleeps: a game awake for its clock at
+  // the mark could fall asleep again before the key lands and pass for done.
+  long MarkAsleep() {
+    const pid_t pid = program_->Pid();
+    const double deadline = SteadySeconds() + 20;
+    for (;;) {
+      if (program_->Exited()) return -1;
+      if (AsleepInPoll(pid)) {
+        const long mark = VoluntarySwitches(pid);
+        if (AsleepInPoll(pid) && VoluntarySwitches(pid) == mark) return mark;
+      }
+      if (SteadySeconds() > deadline) return -1;
+      harness::PumpAll(0.001);
+    }
+  }
+
   // Reads what is on its way; the console's pty hands bytes on a moment later.
   void Drain() {
     for (int quiet = 0; quiet < 3;) {
@@ -248,7 +269,7 @@ class Visit {
     ASSERT_FALSE(program_->Exited()) << "key " << ::testing::PrintToString(std::string(bytes))
                                      << " after the program ended\n"
                                      << program_->Describe();
-    const long mark = VoluntarySwitches(program_->Pid());
+    const long mark = MarkAsleep();
     program_->Send(side, bytes);
     ASSERT_TRUE(Settle(mark)) << "after key " << ::testing::PrintToString(std::string(bytes));
   }
@@ -264,7 +285,7 @@ class Visit {
   // Bytes that all land before the game looks: the child is stopped while
   // they are written.
   void Burst(std::string_view bytes, Side side) {
-    const long mark = VoluntarySwitches(program_->Pid());
+    const long mark = MarkAsleep();
     program_->Freeze();
     program_->Send(side, bytes);
     if (side == Side::Console) {
