@@ -38,6 +38,8 @@ struct StartCase {
   bool needsNonRoot = false;
 };
 
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
 std::vector<std::string> TenLines() {
   std::vector<std::string> lines = harness::ConfigLines{}.Lines();
   lines.resize(10);

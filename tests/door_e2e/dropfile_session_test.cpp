@@ -33,6 +33,8 @@ struct SocketSession {
   int fd;  // where the BBS left the caller's socket
 };
 
+void PrintTo(const SocketSession& s, std::ostream* os) { *os << s.name; }
+
 class Door32SocketTest : public ::testing::TestWithParam<SocketSession> {};
 
 // No switch on the command line: line 2 names the socket.

@@ -48,6 +48,7 @@ class Farewell : public ::testing::Test {
     if (ok) ok = PlayHands(game, 2);
     if (ok) ok = Press(game, "q");
     if (ok) ok = game.WaitForText(Side::Caller, 19, 63, "(Y/N)");
+    if (ok) ok = game.WaitUntilWaiting();  // the wait for the answer has begun
     return ok;
   }
 
@@ -116,6 +117,8 @@ struct BbsName {
   int column;  // 29 - (trimmed length div 2)
 };
 
+void PrintTo(const BbsName& b, std::ostream* os) { *os << b.title; }
+
 class FarewellNoTest : public Farewell, public ::testing::WithParamInterface<BbsName> {};
 
 TEST_P(FarewellNoTest, AnsweredNoSaysGoodbyeAtTheCentredColumn) {
@@ -145,6 +148,8 @@ struct CutShort {
   std::function<::testing::AssertionResult(harness::Program&, harness::FakeClock&)> cut;
   bool callerStays;
 };
+
+void PrintTo(const CutShort& c, std::ostream* os) { *os << c.name; }
 
 const CutShort kCuts[] = {
     {"CallerHangsUp",

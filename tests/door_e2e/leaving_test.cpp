@@ -67,6 +67,8 @@ std::function<::testing::AssertionResult(harness::Program&, harness::FakeClock&)
 
 // 55 minutes and a second into the hour: under 5 minutes left.
 ::testing::AssertionResult TimeRunsOut(harness::Program& game, harness::FakeClock& clock) {
+  auto waiting = game.WaitUntilWaiting();
+  if (!waiting) return waiting;
   clock.Set(3600 - 299);
   auto shown = game.WaitForText(Side::Caller, 10, 7, "You are out of Time!  You may play again when you have more time!");
   if (!shown) return shown;
@@ -75,12 +77,16 @@ std::function<::testing::AssertionResult(harness::Program&, harness::FakeClock&)
 }
 
 ::testing::AssertionResult Idle(harness::Program& game, harness::FakeClock& clock) {
+  auto waiting = game.WaitUntilWaiting();  // the key wait's 180 s have begun
+  if (!waiting) return waiting;
   clock.Advance(181);
   auto warned = game.WaitForText(Side::Caller, 1, 29, "INACTIVITY WARNING - PRESS A KEY NOW!");
   if (!warned) return warned;
   clock.Advance(11);
   return ::testing::AssertionSuccess();
 }
+
+void PrintTo(const Way& w, std::ostream* os) { *os << w.name; }
 
 const Way kWays[] = {
     {"QuitKey", Quit, Way::Yes, true},

@@ -186,6 +186,8 @@ struct Exit {
   bool statusLine;  // the title was reached: row 25 holds the status line at the end
 };
 
+void PrintTo(const Exit& e, std::ostream* os) { *os << e.name; }
+
 void ToTheMachine(PtyDoor& door) {
   ASSERT_TRUE(door.WaitFor("Enter Your Name:"));
   door.Type("THE SYSOP\r");
