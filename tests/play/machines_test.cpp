@@ -23,6 +23,7 @@ int GambleValue(const std::string& card) {
 }
 
 struct Tally {
+  int jokers = 0, paidHands = 0;
   int offers = 0, bought = 0, boughtPaid = 0, declined = 0, gambles = 0, doubled = 0, pushes = 0, lost = 0, kept = 0, wins = 0;
   bool jackpotHit = false;
 };
@@ -186,6 +187,17 @@ TEST_P(SixtyHands, PayWhatTheRulesGiveForTheCardsShown) {
       t.jackpotHit |= IsJackpotLine(machine, JudgeShown(machine, cards), d.coins);
     }
     ASSERT_FALSE(HasFatalFailure());
+    t.jokers += static_cast<int>(std::count(d.cards.begin(), d.cards.end(), "PK") +
+                                 std::count(cards.begin(), cards.end(), "PK"));
+    if (v.WinningsValue() > 0) ++t.paidHands;
+  }
+  // A fair strategy wins now and then on every machine; jokers show on C and E.
+  EXPECT_GE(t.paidHands, 5);
+  EXPECT_LT(t.paidHands, 55);
+  if (machine == 'C' || machine == 'E') {
+    EXPECT_GE(t.jokers, 3) << "sixty hands and hardly a joker";
+  } else {
+    EXPECT_EQ(t.jokers, 0);
   }
   if (machine == 'B') {
     EXPECT_GE(t.bought, 3) << "too few second chances bought to say anything";
@@ -216,6 +228,8 @@ TEST_P(SixtyHands, PayWhatTheRulesGiveForTheCardsShown) {
   RecordProperty("pushes", t.pushes);
   RecordProperty("lost", t.lost);
   RecordProperty("wins", t.wins);
+  RecordProperty("jokers", t.jokers);
+  RecordProperty("paidHands", t.paidHands);
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, SixtyHands, ::testing::Values('B', 'C', 'D', 'E', 'F'),
