@@ -180,5 +180,46 @@ TEST_F(WayOut, BrokeTodayIsTurnedAwayAndSavedUnchanged) {
   EXPECT_EQ(dir.Read("DRAVLEN.USR"), other + RecordBytes("JOHN DOE", kToday, 0, 10, 4));
 }
 
+// The caller hangs up at the title: the visit has begun, so it is saved, with
+// nothing played.
+TEST_F(WayOut, HangUpAtTheTitleSavesAVisitOfNoHands) {
+  RenameWatch watch(dir.Path());
+  harness::Program game(Node());
+  ASSERT_TRUE(game.WaitForText(Side::Caller, 15, 25, "Press [ANY KEY] to continue..."));
+  ASSERT_TRUE(game.WaitUntilWaiting());
+  game.HangUpCaller();
+  ASSERT_TRUE(game.WaitForExit());
+  EXPECT_EQ(game.ExitCode(), 0);
+  EXPECT_EQ(dir.Read("DRAVLEN.USR"), other + RecordBytes("JOHN DOE", kToday, 200, 0, 0));
+  EXPECT_EQ(dir.Read("JACKPOT.DVL"), JackpotFile(kJackpot));
+  EXPECT_EQ(watch.Count("TOPTEN.ANS"), 1);
+}
+
+// The user file turns bad during the visit (a directory now stands in its
+// place): the jackpot, written first, is merged; the record cannot be, and
+// the log gets the saving guard's lines, the third with its trailing blank.
+TEST_F(WayOut, UserFileFailingAtTheSaveStillLeavesTheJackpotMerged) {
+  harness::RunOptions options = Node();
+  options.env["DRAVLEN_RETRY_SECONDS"] = "0.5";
+  harness::Program game(options);
+  ASSERT_TRUE(PassTitle(game));
+  ASSERT_TRUE(PlayHands(game, 2));
+  ASSERT_EQ(std::remove(dir.PathOf("DRAVLEN.USR").c_str()), 0);
+  dir.Write("DRAVLEN.USR/not-a-user-file", "");
+  ASSERT_TRUE(Press(game, "q"));
+  ASSERT_TRUE(game.WaitForExit());
+  EXPECT_EQ(game.ExitCode(), 0);
+  EXPECT_EQ(dir.Read("JACKPOT.DVL"), JackpotFile(kJackpot + 2));
+  // A directory cannot be opened as the user file (75), repeated to the limit.
+  EXPECT_EQ(dir.Read("DRAVLEN.ERR"),
+            "UNEXPECTED ERROR: # 75 \r\n"
+            "Error occured while reading and writing your user file!\r\n"
+            "More than likely this files has become corrupt.\r\n"
+            "Just delete DRAVLEN.USR file to fix it.  This will delete \r\n"
+            "all of your users from the game though.\r\n");
+  EXPECT_EQ(game.CallerBytes().find("Would you like to see"), std::string::npos);
+  EXPECT_FALSE(dir.Exists("TOPTEN.ANS"));
+}
+
 }  // namespace
 }  // namespace doore2e

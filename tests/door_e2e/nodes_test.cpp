@@ -139,6 +139,24 @@ TEST_F(LockedUserFile, StartWaitsForTheLockThenGoesOn) {
   EXPECT_FALSE(dir.Exists("DRAVLEN.ERR"));
 }
 
+// A stop signal while start-up waits for the file: no visit has begun, so
+// the program ends without saving anything, even once the file is free again.
+TEST_F(LockedUserFile, SignalWhileStartUpWaitsSavesNothing) {
+  HeldUserFile held(dir.PathOf("DRAVLEN.USR"));
+  harness::Program game(SocketNode(dir));
+  EXPECT_FALSE(game.WaitForText(Side::Caller, 15, 25, "Press [ANY KEY]", 0.5));
+  game.Signal(SIGTERM);
+  EXPECT_FALSE(game.WaitForText(Side::Caller, 15, 25, "Press [ANY KEY]", 0.3));
+  held.Release();
+  ASSERT_TRUE(game.WaitForExit(10));
+  EXPECT_EQ(game.ExitCode(), 0);
+  EXPECT_EQ(game.CallerBytes().find("Press [ANY KEY]"), std::string::npos) << "the title came after the signal";
+  EXPECT_EQ(dir.Read("DRAVLEN.USR"), other) << "a visit was saved for a caller stopped before the title";
+  EXPECT_FALSE(dir.Exists("JACKPOT.DVL"));
+  EXPECT_FALSE(dir.Exists("DRAVLEN.ERR"));
+  EXPECT_FALSE(dir.Exists("TOPTEN.ANS"));
+}
+
 TEST_F(LockedUserFile, HeldBeyondTheLimitEndsWithError70) {
   HeldUserFile held(dir.PathOf("DRAVLEN.USR"));
   harness::Program game(SocketNode(dir, "", {{"DRAVLEN_RETRY_SECONDS", "2"}}));
@@ -149,6 +167,42 @@ TEST_F(LockedUserFile, HeldBeyondTheLimitEndsWithError70) {
   EXPECT_EQ(game.CallerBytes(), "") << "the caller is told nothing of the sysop's error";
   EXPECT_EQ(dir.Read("DRAVLEN.USR"), other);
   EXPECT_FALSE(dir.Exists("JACKPOT.DVL"));
+}
+
+// Two callers on two nodes of one configuration, each node's dropfile given
+// with -D, playing at the same time.
+TEST(NodeDropfileTest, OneConfigurationServesEveryNode) {
+  harness::WorkDir dir;
+  harness::WriteConfig(dir);
+  harness::Caller first, second;
+  first.firstName = "FIRST";
+  first.lastName = "CALLER";
+  second.firstName = "SECOND";
+  second.lastName = "CALLER";
+  harness::WriteDropfile(dir, harness::DropfileFormat::DoorSys, first, "NODE1/DOOR.SYS");
+  harness::WriteDropfile(dir, harness::DropfileFormat::Dorinfo, second, "NODE2/DORINFO2.DEF");
+  harness::Program one(SocketNode(dir, "NODE1/DOOR.SYS"));
+  harness::Program two(SocketNode(dir, "NODE2/DORINFO2.DEF"));
+  ASSERT_TRUE(PassTitle(one));
+  ASSERT_TRUE(PassTitle(two));
+  ASSERT_TRUE(PlayHands(one, 1));
+  ASSERT_TRUE(PlayHands(two, 2));
+  ASSERT_TRUE(PlayHands(one, 2, 1));
+  EXPECT_TRUE(one.ConsoleScreen().Shows(25, 1, "FIRST CALLER  (38400)"));
+  EXPECT_TRUE(two.ConsoleScreen().Shows(25, 1, "SECOND CALLER  (38400)"));
+  for (harness::Program* game : {&one, &two}) {
+    ASSERT_TRUE(Press(*game, "q"));
+    ASSERT_TRUE(game->WaitForText(Side::Caller, 19, 63, "(Y/N)"));
+    ASSERT_TRUE(Press(*game, "n"));
+  }
+  ASSERT_TRUE(one.WaitForExit());
+  ASSERT_TRUE(two.WaitForExit());
+  const std::string users = dir.Read("DRAVLEN.USR");
+  ASSERT_EQ(RecordsNamed(users, "FIRST CALLER").size(), 1u);
+  ASSERT_EQ(RecordsNamed(users, "SECOND CALLER").size(), 1u);
+  EXPECT_EQ(RecordsNamed(users, "FIRST CALLER")[0].today, 3);
+  EXPECT_EQ(RecordsNamed(users, "SECOND CALLER")[0].today, 2);
+  EXPECT_EQ(dir.Read("JACKPOT.DVL"), JackpotFile(10005));
 }
 
 // kill -9 at a random instant after Q, again and again: whatever the instant,
