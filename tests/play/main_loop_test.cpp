@@ -348,5 +348,63 @@ TEST(MoneyRule, BrokeEarlierTodayIsSentAwayAfterAKey) {
   EXPECT_EQ(v.Dir().Read("JACKPOT.DVL"), " 10000 \r\n");
 }
 
+// A second chance bought with fewer credits than the bet leaves the balance
+// below zero: no out-of-money exit (it needs exactly 0), no coin goes in, only
+// C, R, I and Q work; the negative money is saved and turns the player away
+// for the rest of the day. Seed 16 deals machine B a hand that is offered a
+// card with all five coins in, and the card bought pays nothing.
+TEST(MoneyRule, NegativeCreditsAfterABoughtSecondChance) {
+  VisitSetup setup;
+  setup.seed = "16";
+  setup.players = {John(5, TestDate, 0, 0)};
+  Visit v(setup);
+  v.ReachMachine();
+  ASSERT_FALSE(HasFatalFailure());
+  v.Key("C");
+  v.Key("B");
+  v.Key("M");
+  ASSERT_EQ(v.CreditsValue(), 0);
+  const Dealt d = Deal(v);
+  Hold(v, ChooseHolds('B', d.cards, 0));
+  Draw(v, d);
+  ASSERT_EQ(v.TitleLine(), "Buy second chance? (Y/N)") << "seed 16 no longer gives an offer on the first hand";
+  v.Key("y");
+  ASSERT_EQ(v.Credits(), "-5") << "the bought card paid: seed 16 no longer shows a losing purchase";
+  EXPECT_EQ(v.Message(), "GAME OVER");
+  EXPECT_FALSE(v.S().Find("out of money").has_value());
+  const size_t before = v.P().CallerBytes().size();
+  v.Keys(" M\r m");
+  EXPECT_EQ(v.P().CallerBytes().substr(before), "") << "a coin or a deal was taken on credit";
+  v.Key("R");
+  EXPECT_EQ(v.Credits(), "-5");
+  EXPECT_TRUE(v.S().Shows(24, 51, "1,2,3,4,5 = Hold/Discard"));
+  v.Key("C");
+  v.Key("A");
+  EXPECT_EQ(MachineOfTitle(v.TitleLine()), 'A');
+  v.Quit();
+  ASSERT_FALSE(HasFatalFailure());
+  const auto saved = v.Players();
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(RecordBytes(saved[0]), RecordBytes(John(-5, TestDate, 1, 1)));
+
+  // Later the same day: turned away.
+  VisitSetup again;
+  again.players = saved;
+  Visit later(again);
+  later.Start();
+  ASSERT_TRUE(later.TitleShown());
+  later.Key("x");
+  EXPECT_TRUE(later.S().Shows(10, 12, OutOfMoneyText)) << later.S().Dump();
+
+  // The next day: two hundred dollars.
+  VisitSetup nextDay;
+  nextDay.players = {John(-5, DayBeforeTestDate, 1, 1)};
+  Visit tomorrow(nextDay);
+  tomorrow.ReachMachine();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(tomorrow.Credits(), "200");
+  EXPECT_EQ(tomorrow.HandsToday(), "0");
+}
+
 }  // namespace
 }  // namespace play

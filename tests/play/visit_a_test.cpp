@@ -61,6 +61,18 @@ TEST(StraightPokerVisit, FortyHandsPayWhatTheCardsShow) {
   const long credits = v.CreditsValue();
   EXPECT_EQ(credits, 200 - (8 * 15) + won) << "40 hands bet 1+2+3+4+5 coins eight times";
 
+  // The sysop watched the same game.
+  const Screen& caller = v.P().CallerScreen();
+  ASSERT_TRUE(v.P().WaitFor(
+      [&] { return v.P().ConsoleScreen().Text(4, 31, 13) == caller.Text(4, 31, 13); }, "the console's jackpot"));
+  for (int row = 1; row <= 24; ++row) {
+    const Screen& console = v.P().ConsoleScreen();
+    EXPECT_EQ(console.Text(row, 1, 80), caller.Text(row, 1, 80)) << "row " << row;
+    EXPECT_EQ(console.ForegroundPicture(row, 1, 80), caller.ForegroundPicture(row, 1, 80)) << "row " << row;
+    EXPECT_EQ(console.BackgroundPicture(row, 1, 80), caller.BackgroundPicture(row, 1, 80)) << "row " << row;
+    EXPECT_EQ(console.BlinkPicture(row, 1, 80), caller.BlinkPicture(row, 1, 80)) << "row " << row;
+  }
+
   v.Quit();
   ASSERT_FALSE(HasFatalFailure());
   const auto record = v.Record();
