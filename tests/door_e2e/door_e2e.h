@@ -4,12 +4,14 @@
 // and a sysop see, and the files byte for byte.
 #pragma once
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <ctime>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -311,6 +313,19 @@ inline std::string LocalVisitKeys(const std::string& name, bool newPlayer, int h
   std::string keys = name + "\r" + (newPlayer ? "y" : "") + "x";
   for (int i = 0; i < hands; ++i) keys += " \r\r";
   return keys;
+}
+
+// The names in a folder (no temporary file may be left behind).
+inline std::set<std::string> FilesIn(const std::string& folder) {
+  std::set<std::string> names;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") names.insert(name);
+    }
+    closedir(d);
+  }
+  return names;
 }
 
 // Counts the files renamed into place in a folder (a whole-file write of the

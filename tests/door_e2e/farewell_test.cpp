@@ -111,6 +111,21 @@ TEST_F(Farewell, AnsweredYesShowsTheAnsiBulletinThenSaysGoodbye) {
   ExpectSavedAndRanked(watch);
 }
 
+// The caller hangs up while the bulletin waits for a key: the farewell
+// finishes without saving again.
+TEST_F(Farewell, HangUpWhileTheBulletinIsShown) {
+  RenameWatch watch(dir.Path());
+  harness::Program game(Node());
+  ASSERT_TRUE(ToTheQuestion(game));
+  ASSERT_TRUE(Press(game, "y"));
+  ASSERT_TRUE(game.WaitForText(Side::Caller, 20, 26, "Press <ANY KEY> to continue..."));
+  ASSERT_TRUE(game.WaitUntilWaiting());
+  game.HangUpCaller();
+  ASSERT_TRUE(game.WaitForExit());
+  EXPECT_EQ(game.ExitCode(), 0);
+  ExpectSavedAndRanked(watch);
+}
+
 struct BbsName {
   const char* title;
   std::string name;

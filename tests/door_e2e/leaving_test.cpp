@@ -118,7 +118,8 @@ TEST_P(WayOutTest, SavesTheVisitOnceAndEndsWithZero) {
   EXPECT_EQ(std::to_string(mine[0].money), credits) << "money saved is not what the caller saw";
   EXPECT_EQ(mine[0].deleted, 'N');
   ExpectOtherPlayerUntouched();
-  EXPECT_FALSE(dir.Exists("DRAVLEN.ERR"));
+  EXPECT_EQ(FilesIn(dir.Path()), (std::set<std::string>{".faketime", "DOOR.SYS", "DRAVLEN.CFG", "DRAVLEN.USR",
+                                                         "JACKPOT.DVL", "TOPTEN.ANS", "TOPTEN.ASC"}));
 
   const bool asked = game.CallerBytes().find("Would you like to see") != std::string::npos;
   if (way.question != Way::Either) EXPECT_EQ(asked, way.question == Way::Yes);
@@ -219,6 +220,40 @@ TEST_F(WayOut, UserFileFailingAtTheSaveStillLeavesTheJackpotMerged) {
             "all of your users from the game though.\r\n");
   EXPECT_EQ(game.CallerBytes().find("Would you like to see"), std::string::npos);
   EXPECT_FALSE(dir.Exists("TOPTEN.ANS"));
+}
+
+// The sysop's terminal goes away. Playing alone, that ends the visit like a
+// caller hanging up; with a caller on the line, the caller plays on.
+TEST_F(WayOut, ConsoleHangUpEndsOnlyALocalVisit) {
+  {
+    SCOPED_TRACE("local");
+    RenameWatch watch(dir.Path());
+    harness::Program game(LocalNode(dir, clock.Env()));
+    ASSERT_TRUE(game.WaitForTextAnywhere(Side::Console, "Enter Your Name:"));
+    game.SendConsole(LocalVisitKeys("THE SYSOP", true, 2));
+    ASSERT_TRUE(ShowsHandsToday(game, 2, Side::Console));
+    ASSERT_TRUE(game.WaitUntilWaiting());
+    game.HangUpConsole();
+    ASSERT_TRUE(game.WaitForExit());
+    EXPECT_EQ(game.ExitCode(), 0);
+    ExpectSavedOnce(dir, watch, kJackpot, 2, "THE SYSOP", 2, kToday);
+  }
+  {
+    SCOPED_TRACE("remote");
+    RenameWatch watch(dir.Path());
+    harness::Program game(Node());
+    ASSERT_TRUE(PassTitle(game));
+    ASSERT_TRUE(PlayHands(game, 1));
+    game.HangUpConsole();
+    ASSERT_TRUE(PlayHands(game, 2, 1));
+    ASSERT_TRUE(Press(game, "q"));
+    ASSERT_TRUE(game.WaitForText(Side::Caller, 19, 63, "(Y/N)"));
+    ASSERT_TRUE(Press(game, "n"));
+    ASSERT_TRUE(game.WaitForExit());
+    EXPECT_EQ(game.ExitCode(), 0);
+    EXPECT_TRUE(game.CallerScreen().Shows(5, 25, "Thank you for playing DRAVLEN!"));
+    ExpectSavedOnce(dir, watch, kJackpot + 2, 3, "JOHN DOE", 3, kToday);
+  }
 }
 
 }  // namespace

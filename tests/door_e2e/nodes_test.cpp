@@ -80,6 +80,8 @@ TEST(ManyNodesTest, TwentyNodesLeavingAtOnceLoseNothing) {
     const auto list = TopTen(Records(users));
     EXPECT_EQ(dir.Read("TOPTEN.ASC"), PlainBulletinFor(list, TodayUtc()));
     EXPECT_EQ(dir.Read("TOPTEN.ANS"), AnsiBulletinFor(list, TodayUtc()));
+    EXPECT_EQ(FilesIn(dir.Path()),
+              (std::set<std::string>{"DRAVLEN.CFG", "DRAVLEN.USR", "JACKPOT.DVL", "TOPTEN.ANS", "TOPTEN.ASC"}));
     if (::testing::Test::HasFailure()) return;
   }
 }
