@@ -33,38 +33,90 @@ std::vector<BetResult> SolveHolds(const FinalHandTable& table,
   int columns = table.Columns;
   size_t nb = bets.size();
 
+  // What the final hands containing each set of cards pay together, per bet:
+  // the inclusion-exclusion is linear, so a hold's value comes from these
+  // alone and the line counts are needed only for the hold kept.
+  // The bets of one set sit side by side, in one cache line.
+  std::vector<int64_t> value[5];
+  for (int k = 0; k < 5; ++k) {
+    value[k].assign(Binomial(table.DeckSize, k) * nb, 0);
+    ParallelFor(Binomial(table.DeckSize, k), threads, weight * 0.1,
+                [&](uint64_t begin, uint64_t end, int) {
+                  for (uint64_t r = begin; r < end; ++r) {
+                    const uint32_t* row = &table.Count[k][r * columns];
+                    for (size_t b = 0; b < nb; ++b) {
+                      int64_t v = 0;
+                      for (int l = 0; l < lines; ++l) v += bets[b].Amount[l] * row[l];
+                      value[k][r * nb + b] = v;
+                    }
+                  }
+                });
+  }
+
   std::vector<std::vector<BetResult>> partial(static_cast<size_t>(std::max(1, threads)),
                                               std::vector<BetResult>(nb));
-  ParallelFor(classes.size(), threads, weight, [&](uint64_t begin, uint64_t end, int thread) {
+  ParallelFor(classes.size(), threads, weight * 0.9, [&](uint64_t begin, uint64_t end,
+                                                         int thread) {
     std::vector<BetResult>& out = partial[static_cast<size_t>(thread)];
-    int32_t n[32][MaxLines + 1];
+    uint32_t rank[32];
+    int64_t ev[32];
     for (uint64_t ci = begin; ci < end; ++ci) {
       const DealtClass& cls = classes[ci];
-      HoldCounts(table, cls.Card, n);
+      // Ranks of the 32 subsets: each adds its highest card to a smaller one.
+      rank[0] = 0;
+      for (int mask = 1; mask < 32; ++mask) {
+        int high = 31 - __builtin_clz(static_cast<unsigned>(mask));
+        rank[mask] = rank[mask ^ (1 << high)] +
+                     ChooseTable[cls.Card[high]][__builtin_popcount(static_cast<unsigned>(mask))];
+      }
+      bool handOffered = false;
+      int handLine = LineOfHand(table, cls.Card, &handOffered);
       for (size_t b = 0; b < nb; ++b) {
         const LineAmounts& amounts = bets[b];
+        for (int mask = 0; mask < 31; ++mask)
+          ev[mask] = value[__builtin_popcount(static_cast<unsigned>(mask))][rank[mask] * nb + b];
+        ev[31] = handLine > 0 ? amounts.Amount[handLine - 1] : 0;
+        for (int low = 1; low < 32; low <<= 1)
+          for (int high = 0; high < 32; high += 2 * low)
+            for (int mask = high; mask < high + low; ++mask) ev[mask] -= ev[mask | low];
         int best = -1;
         int64_t bestValue = 0;
         for (int mask : HoldOrder) {
-          int64_t ev = 0;
-          for (int l = 0; l < lines; ++l) ev += amounts.Amount[l] * n[mask][l];
-          int64_t value = ev * scale[5 - __builtin_popcount(mask)];
-          if (best < 0 || value > bestValue) {
+          int64_t v = ev[mask] * scale[5 - __builtin_popcount(static_cast<unsigned>(mask))];
+          if (best < 0 || v > bestValue) {
             best = mask;
-            bestValue = value;
+            bestValue = v;
           }
         }
-        int d = 5 - __builtin_popcount(best);
+        // The kept hold's draws per line: the sets between it and the hand,
+        // signed by the discards they add.
+        int64_t n[MaxLines + 1] = {};
+        int discards = 31 & ~best;
+        for (int add = discards;; add = (add - 1) & discards) {
+          int t = best | add;
+          int sign = (__builtin_popcount(static_cast<unsigned>(add)) & 1) ? -1 : 1;
+          if (t == 31) {
+            if (handLine > 0) n[handLine - 1] += sign;
+            if (columns > lines && handOffered) n[lines] += sign;
+          } else {
+            const uint32_t* row =
+                &table.Count[__builtin_popcount(static_cast<unsigned>(t))]
+                            [static_cast<uint64_t>(rank[t]) * columns];
+            for (int col = 0; col < columns; ++col) n[col] += sign * static_cast<int64_t>(row[col]);
+          }
+          if (add == 0) break;
+        }
+        int d = 5 - __builtin_popcount(static_cast<unsigned>(best));
         Wide w = cls.Weight;
         BetResult& r = out[b];
         r.ReturnNum += w * bestValue;
         int64_t wins = 0;
         for (int l = 0; l < lines; ++l) {
-          r.LineNum[l + 1] += w * n[best][l] * scale[d];
-          wins += n[best][l];
+          r.LineNum[l + 1] += w * n[l] * scale[d];
+          wins += n[l];
         }
         r.LineNum[0] += w * (static_cast<int64_t>(Binomial(rest, d)) - wins) * scale[d];
-        if (columns > lines) r.OfferedNum += w * n[best][lines] * scale[d];
+        if (columns > lines) r.OfferedNum += w * n[lines] * scale[d];
       }
     }
   });

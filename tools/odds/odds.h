@@ -8,6 +8,7 @@
 // of the class) then gets the draws of each of its 32 holds by
 // inclusion-exclusion over its discards, and keeps the hold worth most.
 #pragma once
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -30,8 +31,11 @@ std::string CardCodeOf(int card);
 // Five cards, in the given order, as the judgements take them.
 FiveCards FiveCardsOf(const int cards[5]);
 
-// C(n, k) for n up to 54 and k up to 5.
-uint64_t Binomial(int n, int k);
+// C(n, k) for n up to 54 and k up to 5; the table for the inner loops.
+extern const std::array<std::array<uint32_t, 6>, MaxDeck + 1> ChooseTable;
+inline uint64_t Binomial(int n, int k) {
+  return (n < 0 || k < 0 || k > 5 || n > MaxDeck) ? 0 : ChooseTable[n][k];
+}
 // Rank of a set of k cards (ascending) among all k-sets, colexicographic.
 uint32_t SubsetRank(const int* ascending, int k);
 // The k-set of rank `rank`, ascending.
@@ -47,7 +51,12 @@ struct DealtClass {
   int Card[5];  // ascending card numbers of one member
   uint32_t Weight;
 };
-std::vector<DealtClass> DealtClasses(int deckSize);
+const std::vector<DealtClass>& DealtClasses(int deckSize);
+// The same for sets of `size` cards (1 to 5); Card[size..4] unused.
+const std::vector<DealtClass>& CardSetClasses(int deckSize, int size);
+// Calls fn(rank) for the rank of every member of the class (suits renamed,
+// either joker), some more than once.
+void ForEachMember(const DealtClass& cls, int size, const std::function<void(uint32_t)>& fn);
 
 // ---- A machine as the solver sees it -------------------------------------------
 struct OddsMachine {
@@ -85,7 +94,8 @@ struct FinalHandTable {
   int DeckSize = 0;
   int Lines = 0;
   int Columns = 0;               // Lines, plus the offered column on machine B
-  std::vector<uint8_t> LineOf;   // line of each five-card hand by rank; bit 7: offered
+  int (*Judge)(const FiveCards&) = nullptr;
+  bool (*Offered)(const FiveCards&) = nullptr;
   // Count[k][rank * Columns + column]: final hands containing the k-set of that
   // rank that win line column + 1 (the last column: offered a second chance).
   std::vector<uint32_t> Count[5];
@@ -94,6 +104,10 @@ struct FinalHandTable {
 };
 void BuildFinalHandTable(const OddsMachine& machine, int threads, double weight,
                          FinalHandTable& table);
+
+// The line of five cards (ascending card numbers) and, on machine B, whether
+// they are offered a second chance.
+int LineOfHand(const FinalHandTable& table, const int cards[5], bool* offered = nullptr);
 
 // The per-line draws of all 32 holds of one dealt hand: n[mask][column] is the
 // number of draws after keeping the cards of `mask` (bit i = Card[i]) that end

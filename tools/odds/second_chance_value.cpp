@@ -72,13 +72,14 @@ std::vector<Completable> SecondChanceFinals(const FinalHandTable& table, int thr
               [&](uint64_t begin, uint64_t end, int thread) {
                 for (uint64_t item = begin; item < end; ++item) {
                   int top = n - 1 - static_cast<int>(item);
-                  uint64_t rank = Binomial(top, 5);
                   int low[4] = {0, 1, 2, 3};
                   int cards[5];
                   cards[4] = top;
                   do {
-                    if (table.LineOf[rank++] & 0x80) {
-                      for (int i = 0; i < 4; ++i) cards[i] = low[i];
+                    for (int i = 0; i < 4; ++i) cards[i] = low[i];
+                    bool offered = false;
+                    LineOfHand(table, cards, &offered);
+                    if (offered) {
                       Completable f = CompletableOf(cards);
                       bool any = false;
                       for (uint64_t x : f.Completes) any = any || x != 0;
