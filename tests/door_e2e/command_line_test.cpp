@@ -220,6 +220,18 @@ TEST(ErrorLogTest, HoldsTheLastFatalErrorOnly) {
     EXPECT_EQ(NamesLike(dir, "DRAVLEN.ERR"), std::vector<std::string>{"dravlen.err"});
     EXPECT_EQ(dir.Read("dravlen.err"), run.log);
   }
+  // A third, later in the start: an empty jackpot file, with a caller on the
+  // line who is told nothing.
+  harness::WriteConfig(dir);
+  harness::WriteDropfile(dir, harness::DropfileFormat::DoorSys, {});
+  dir.Write("JACKPOT.DVL", "");
+  harness::Program game(SocketNode(dir));
+  ASSERT_TRUE(game.WaitForExit());
+  EXPECT_EQ(game.ExitCode(), 0);
+  EXPECT_EQ(game.CallerBytes(), "");
+  EXPECT_EQ(NamesLike(dir, "DRAVLEN.ERR"), std::vector<std::string>{"dravlen.err"});
+  EXPECT_EQ(dir.Read("dravlen.err"), ErrLog(62, JackpotLog));
+  EXPECT_EQ(dir.Read("JACKPOT.DVL"), "");
 }
 
 // Only the whole word /L asks for local play; a configuration under a path

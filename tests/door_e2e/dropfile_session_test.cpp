@@ -48,6 +48,10 @@ TEST_P(Door32SocketTest, PlaysWithTheCallerOnTheNamedSocket) {
   ASSERT_TRUE(PassTitle(game));
   // The handle name, not the real name, is the player; the sysop sees it.
   EXPECT_TRUE(game.ConsoleScreen().Shows(25, 1, "JQP  (38400)")) << game.Describe();
+  // Two hours granted are one: the minutes left start from 60.
+  const double minutes = std::stod(game.ConsoleScreen().Text(25, 70, 5));
+  EXPECT_LE(minutes, 60.0);
+  EXPECT_GT(minutes, 59.0);
   ASSERT_TRUE(PlayHands(game, 2));
   ASSERT_TRUE(Press(game, "q"));
   ASSERT_TRUE(game.WaitForText(Side::Caller, 19, 63, "(Y/N)"));
