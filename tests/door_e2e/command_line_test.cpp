@@ -213,7 +213,7 @@ TEST(ErrorLogTest, HoldsTheLastFatalErrorOnly) {
   } const runs[] = {{"TEN.CFG", ErrLog(62, ConfigLog)}, {"CHAIN.CFG", ErrLog(62, DropfileLog)}};
   for (const Run& run : runs) {
     SCOPED_TRACE(run.config);
-    harness::Program game({.program = "dravlen", .args = {run.config}, .workdir = dir.Path()});
+    harness::Program game({.program = "dravlen", .args = {run.config}, .workdir = dir.Path(), .env = {}});
     ASSERT_TRUE(game.WaitForExit());
     EXPECT_EQ(game.ExitCode(), 0);
     EXPECT_NE(game.ConsoleBytes().find("\r\nUNEXPECTED ERROR: # 62 \r\n"), std::string::npos) << game.Describe();

@@ -127,14 +127,6 @@ inline std::string TodayUtc() {
   std::strftime(text, sizeof text, "%m-%d-%Y", &tm);
   return text;
 }
-inline std::string DaysAgoUtc(int days) {
-  const std::time_t then = std::time(nullptr) - static_cast<std::time_t>(days) * 86400;
-  std::tm tm{};
-  gmtime_r(&then, &tm);
-  char text[16];
-  std::strftime(text, sizeof text, "%m-%d-%Y", &tm);
-  return text;
-}
 
 // --- The top-ten bulletins the ranking must give ------------------------------
 

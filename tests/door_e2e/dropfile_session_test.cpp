@@ -44,7 +44,7 @@ TEST_P(Door32SocketTest, PlaysWithTheCallerOnTheNamedSocket) {
   harness::WriteConfig(dir, Door32Config());
   dir.Write("DOOR32.SYS", s.dropfile);
   harness::Program game({.program = "dravlen", .args = {"DRAVLEN.CFG"}, .workdir = dir.Path(),
-                         .caller = harness::CallerKind::Socket, .socketFd = s.fd});
+                         .caller = harness::CallerKind::Socket, .socketFd = s.fd, .env = {}});
   ASSERT_TRUE(PassTitle(game));
   // The handle name, not the real name, is the player; the sysop sees it.
   EXPECT_TRUE(game.ConsoleScreen().Shows(25, 1, "JQP  (38400)")) << game.Describe();
@@ -80,7 +80,7 @@ TEST(Door32StdioTest, HandleZeroOrLessPlaysOnStdio) {
     harness::WriteConfig(dir, Door32Config());
     dir.Write("DOOR32.SYS", Door32("2", handle, "\r\n", "Mystic BBS v1.12 A48", "60"));
     harness::Program game({.program = "dravlen", .args = {"DRAVLEN.CFG"}, .workdir = dir.Path(),
-                           .caller = harness::CallerKind::Stdio});
+                           .caller = harness::CallerKind::Stdio, .env = {}});
     ASSERT_TRUE(PassTitle(game));
     ASSERT_TRUE(PlayHands(game, 1));
     ASSERT_TRUE(Press(game, "q"));
@@ -101,7 +101,7 @@ TEST(Door32LocalTest, CommTypeZeroOpensNoPort) {
   harness::WriteConfig(dir, Door32Config());
   dir.Write("DOOR32.SYS", Door32("0", "3", "\r\n", "Mystic BBS v1.12 A48", "60"));
   harness::Program game({.program = "dravlen", .args = {"DRAVLEN.CFG"}, .workdir = dir.Path(),
-                         .caller = harness::CallerKind::Socket});
+                         .caller = harness::CallerKind::Socket, .env = {}});
   ASSERT_TRUE(PassTitle(game, Side::Console));
   ASSERT_TRUE(PlayHands(game, 1, 0, Side::Console));
   ASSERT_TRUE(Press(game, "q", Side::Console));

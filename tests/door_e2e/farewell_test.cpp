@@ -77,7 +77,9 @@ void ExpectGoodbye(harness::Program& game, Side side, int column, const std::str
   EXPECT_EQ(s.At(5, 47).Dos(), 10);  // DRAVLEN! bold green
   EXPECT_TRUE(s.Shows(7, column, "Now returning you to " + bbsName + "!")) << s.Dump();
   EXPECT_EQ(s.At(7, column).Dos(), 14);  // bold cyan
-  if (column > 1) EXPECT_EQ(s.Text(7, 1, column - 1), std::string(static_cast<size_t>(column - 1), ' '));
+  if (column > 1) {
+    EXPECT_EQ(s.Text(7, 1, column - 1), std::string(static_cast<size_t>(column - 1), ' '));
+  }
   for (int row : {1, 2, 3, 4, 6, 8, 9, 17, 18, 19, 24}) EXPECT_EQ(s.RowText(row), "") << "row " << row;
 }
 

@@ -122,7 +122,9 @@ TEST_P(WayOutTest, SavesTheVisitOnceAndEndsWithZero) {
                                                          "JACKPOT.DVL", "TOPTEN.ANS", "TOPTEN.ASC"}));
 
   const bool asked = game.CallerBytes().find("Would you like to see") != std::string::npos;
-  if (way.question != Way::Either) EXPECT_EQ(asked, way.question == Way::Yes);
+  if (way.question != Way::Either) {
+    EXPECT_EQ(asked, way.question == Way::Yes);
+  }
   if (way.callerStays) {
     // A caller still on the line is told goodbye.
     EXPECT_TRUE(game.CallerScreen().Shows(5, 25, "Thank you for playing DRAVLEN!")) << game.Describe();
