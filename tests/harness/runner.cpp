@@ -343,11 +343,11 @@ void Program::Send(Side side, std::string_view bytes) {
   }
   // The moment before the bytes land, for WaitUntilWaiting.
   if (!exited_) {
-    if (side == Side::Console) {
-      // A pty hands keys on a little later: take the mark while the child sleeps.
-      const double until = SteadyNow() + 0.05;
-      while (ProcState(pid_) == 'R' && SteadyNow() < until) PumpAll(0.001);
-    }
+    // Take the mark while the child sleeps in its wait: marked while it is
+    // awake (for its clock, say), its next sleep would pass for having taken
+    // the key in before the key has even landed.
+    const double until = SteadyNow() + 0.05;
+    while ((ProcState(pid_) != 'S' || !InWaitCall(pid_)) && SteadyNow() < until) PumpAll(0.001);
     switchesAtSend_ = VoluntarySwitches();
   }
   const double deadline = SteadyNow() + 10;
