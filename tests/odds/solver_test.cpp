@@ -238,6 +238,42 @@ TEST(OddsJudgements, BlindToCardOrderAndSuitNames) {
   }
 }
 
+// Machine B's rules likewise: whether a hand is offered a card, what the
+// rank of the card replaced is, and what a hand pays after the purchase.
+TEST(OddsJudgements, SecondChanceRulesBlindToCardOrderAndSuitNames) {
+  std::mt19937 gen(8);
+  int offered = 0;
+  for (int trial = 0; trial < 4000; ++trial) {
+    std::vector<int> all(52);
+    for (int c = 0; c < 52; ++c) all[static_cast<size_t>(c)] = c;
+    // Mostly four of a suit or four in a row, where the rules have work.
+    std::shuffle(all.begin(), all.end(), gen);
+    int cards[5] = {all[0], all[1], all[2], all[3], all[4]};
+    if (trial % 3 == 0)
+      for (int i = 1; i < 4; ++i) cards[i] = cards[0] / 13 * 13 + (cards[0] % 13 + 3 * i) % 13;
+    if (trial % 3 == 1)
+      for (int i = 1; i < 4; ++i) cards[i] = (cards[i] / 13) * 13 + (cards[0] % 13 + i + (i == 3 && trial % 2)) % 13;
+    std::sort(cards, cards + 5);
+    if (std::adjacent_find(cards, cards + 5) != cards + 5) continue;
+    FiveCards first = FromDeck(cards, 52);
+    bool q = SecondChanceQualifies(first);
+    int line = SecondChanceLine(first);
+    char replacedRank = q ? first.Rank[SecondChancePosition(first) - 1] : 0;
+    offered += q;
+    std::array<int, 4> perm = {0, 1, 2, 3};
+    std::shuffle(perm.begin(), perm.end(), gen);
+    do {
+      std::string text;
+      for (int c : cards) text += StandardDeck.substr(2 * static_cast<size_t>(c), 1) + "CSDH"[perm[static_cast<size_t>(c / 13)]];
+      FiveCards five = CardsFromText(text);
+      ASSERT_EQ(SecondChanceQualifies(five), q) << text;
+      ASSERT_EQ(SecondChanceLine(five), line) << text;
+      if (q) ASSERT_EQ(five.Rank[SecondChancePosition(five) - 1], replacedRank) << text;
+    } while (std::next_permutation(cards, cards + 5));
+  }
+  EXPECT_GT(offered, 1000);
+}
+
 // ---- Machine B: the purchase values of single holds, by walking every draw ----------
 
 int Line(int line) { return line; }
@@ -314,17 +350,19 @@ TEST_F(SecondChanceFixture, HoldValuesMatchEveryDrawWalked) {
     int maxDiscards;  // the holds walked: those with at most this many discards
   };
   // Four hearts and a club; four to a royal; an open straight of mixed suits
-  // with a flush card discarded; and a hand to throw away whole.
+  // with a flush card discarded; and hands to throw away whole, with every
+  // suit and with one missing.
   std::vector<Case> cases = {{"2H5H9HKH7C", &oneCoin, 4},
                              {"AHKHQHJH3C", &fiveCoins, 3},
                              {"5C6D7H8SKC", &oneCoin, 3},
-                             {"2C7D9HJSKC", &oneCoin, 5}};
+                             {"2C7D9HJSKC", &oneCoin, 5},
+                             {"3C8D9CJSKC", &oneCoin, 5}};
   for (const Case& c : cases) {
     DealtClass hand = HandOf(c.hand);
     std::vector<int64_t> gains = SecondChanceGains(*finals_, {hand}, *c.sc)[0];
     for (int mask = 0; mask < 32; ++mask) {
       int d = 5 - __builtin_popcount(mask);
-      if (d > c.maxDiscards || (d == 5 && std::string(c.hand) != "2C7D9HJSKC")) continue;
+      if (d > c.maxDiscards || (c.maxDiscards == 5 && d != 5)) continue;
       EXPECT_EQ(gains[static_cast<size_t>(mask)], BruteGain(hand, mask, *c.sc))
           << c.hand << " hold " << mask;
     }

@@ -66,28 +66,59 @@ Completable CompletableOf(const int cards[5]) {
 
 std::vector<Completable> SecondChanceFinals(const FinalHandTable& table, int threads,
                                            double weight) {
-  int n = table.DeckSize;
+  // One member of each class of hands up to a change of suits is worked out
+  // by the game's rules and carried to the others by renaming the suits; a
+  // member whose replaced card (chosen by the game's rule on its own cards)
+  // is not the renamed one is worked out afresh.
+  static const int Perms[24][4] = {
+      {0, 1, 2, 3}, {0, 1, 3, 2}, {0, 2, 1, 3}, {0, 2, 3, 1}, {0, 3, 1, 2}, {0, 3, 2, 1},
+      {1, 0, 2, 3}, {1, 0, 3, 2}, {1, 2, 0, 3}, {1, 2, 3, 0}, {1, 3, 0, 2}, {1, 3, 2, 0},
+      {2, 0, 1, 3}, {2, 0, 3, 1}, {2, 1, 0, 3}, {2, 1, 3, 0}, {2, 3, 0, 1}, {2, 3, 1, 0},
+      {3, 0, 1, 2}, {3, 0, 2, 1}, {3, 1, 0, 2}, {3, 1, 2, 0}, {3, 2, 0, 1}, {3, 2, 1, 0}};
+  const std::vector<DealtClass>& classes = DealtClasses(table.DeckSize);
   std::vector<std::vector<Completable>> found(static_cast<size_t>(std::max(1, threads)));
-  ParallelFor(static_cast<uint64_t>(n - 4), threads, weight,
-              [&](uint64_t begin, uint64_t end, int thread) {
-                for (uint64_t item = begin; item < end; ++item) {
-                  int top = n - 1 - static_cast<int>(item);
-                  int low[4] = {0, 1, 2, 3};
-                  int cards[5];
-                  cards[4] = top;
-                  do {
-                    for (int i = 0; i < 4; ++i) cards[i] = low[i];
-                    bool offered = false;
-                    LineOfHand(table, cards, &offered);
-                    if (offered) {
-                      Completable f = CompletableOf(cards);
-                      bool any = false;
-                      for (uint64_t x : f.Completes) any = any || x != 0;
-                      if (any) found[static_cast<size_t>(thread)].push_back(f);
-                    }
-                  } while (NextSubset(low, 4, top));
-                }
-              });
+  ParallelFor(classes.size(), threads, weight, [&](uint64_t begin, uint64_t end, int thread) {
+    std::vector<Completable>& out = found[static_cast<size_t>(thread)];
+    for (uint64_t ci = begin; ci < end; ++ci) {
+      const DealtClass& cls = classes[ci];
+      bool offered = false;
+      LineOfHand(table, cls.Card, &offered);
+      if (!offered) continue;
+      Completable first = CompletableOf(cls.Card);
+      bool any = false;
+      for (uint64_t x : first.Completes) any = any || x != 0;
+      if (!any) continue;
+      uint64_t seen[24];
+      int seenCount = 0;
+      for (const auto& perm : Perms) {
+        // perm[t] is the old suit that becomes suit t.
+        auto rename = [&](uint64_t mask) {
+          uint64_t renamed = 0;
+          for (int t = 0; t < 4; ++t) renamed |= ((mask >> (13 * perm[t])) & 0x1FFF) << (13 * t);
+          return renamed;
+        };
+        uint64_t hand = rename(MaskOf(cls.Card, 5));
+        if (std::find(seen, seen + seenCount, hand) != seen + seenCount) continue;
+        seen[seenCount++] = hand;
+        int cards[5];
+        int n = 0;
+        for (uint64_t m = hand; m != 0; m &= m - 1) cards[n++] = __builtin_ctzll(m);
+        int p = SecondChancePosition(FiveCardsOf(cards)) - 1;
+        uint64_t replaced = rename(uint64_t{1} << first.Replaced);
+        if ((uint64_t{1} << cards[p]) != replaced) {
+          Completable own = CompletableOf(cards);
+          if ((own.Completes[0] | own.Completes[1] | own.Completes[2] | own.Completes[3]) != 0)
+            out.push_back(own);
+          continue;
+        }
+        Completable f;
+        f.Stay = rename(first.Stay);
+        f.Replaced = cards[p];
+        for (int slot = 0; slot < Slots; ++slot) f.Completes[slot] = rename(first.Completes[slot]);
+        out.push_back(f);
+      }
+    }
+  });
   std::vector<Completable> all;
   for (auto& part : found) all.insert(all.end(), part.begin(), part.end());
   return all;
@@ -125,11 +156,36 @@ bool SameGroup(const Completable& a, const Completable& b) {
 // and per card the groups it kills: those where one completing card among the
 // discards already leaves nothing worth buying. A completing card is never in
 // G, so it is discarded whenever it is in the dealt hand, whatever the hold.
+// What some final hands bring to one hold: the sum of their gains, how many
+// they are, and the unseen cards they complete per line.
+struct Sums {
+  int64_t Gain = 0, Bought = 0, Completed[Slots] = {};
+  void Add(int64_t finals, int64_t gain, const uint64_t completes[Slots], uint64_t within) {
+    Gain += finals * gain;
+    Bought += finals;
+    for (int s = 0; s < Slots; ++s) Completed[s] += finals * __builtin_popcountll(completes[s] & within);
+  }
+};
+
+// Groups whose four cards and completing cards all lie in one suit meet
+// nothing and lose nothing in a dealt hand without that suit: there they are
+// worth the same whatever the hand, but for which of its cards they replace.
+// Their sums stand in for them in such hands.
+struct PureSums {
+  Sums Drawn;           // every replaced card drawn, no hold kept
+  Sums DrawnOf[52];     // the part of Drawn with this card replaced
+  Sums KeptOf[52];      // this card kept and replaced
+};
+
 struct GroupSet {
   std::vector<Group> Group_;
   size_t Words = 0;
   std::vector<uint64_t> KilledBy;  // 52 bitsets of Words words
+  std::vector<uint64_t> Pure[4];   // by suit, bitsets of Words words
+  PureSums PureSum[4];
 };
+
+constexpr uint64_t SuitCards(int suit) { return ((uint64_t{1} << 13) - 1) << (13 * suit); }
 
 std::vector<Group> GroupsOf(std::vector<Completable> all, const SecondChanceAmounts& sc) {
   std::sort(all.begin(), all.end(), [](const Completable& a, const Completable& b) {
@@ -173,6 +229,24 @@ GroupSet GroupsFor(const std::vector<Completable>& all, const SecondChanceAmount
       set.KilledBy[static_cast<size_t>(__builtin_ctzll(m)) * set.Words + i / 64] |= uint64_t{1}
                                                                                    << (i % 64);
   }
+  for (int suit = 0; suit < 4; ++suit) {
+    set.Pure[suit].assign(set.Words, 0);
+    PureSums& sum = set.PureSum[suit];
+    for (size_t i = 0; i < set.Group_.size(); ++i) {
+      const Group& g = set.Group_[i];
+      if (((g.Stay | g.AnyCompletes) & ~SuitCards(suit)) != 0) continue;
+      set.Pure[suit][i / 64] |= uint64_t{1} << (i % 64);
+      int64_t drawn = g.A - sc.Cost * 42;  // nothing kept: 42 unseen
+      if (drawn <= 0) continue;
+      sum.Drawn.Add(__builtin_popcountll(g.Replaced), drawn, g.Completes, ~uint64_t{0});
+      int64_t kept = drawn - sc.Cost;      // the replaced card kept: 43 unseen
+      for (uint64_t m = g.Replaced; m != 0; m &= m - 1) {
+        int x = __builtin_ctzll(m);
+        sum.DrawnOf[x].Add(1, drawn, g.Completes, ~uint64_t{0});
+        if (kept > 0) sum.KeptOf[x].Add(1, kept, g.Completes, ~uint64_t{0});
+      }
+    }
+  }
   return set;
 }
 
@@ -180,9 +254,11 @@ GroupSet GroupsFor(const std::vector<Completable>& all, const SecondChanceAmount
 // that pays: fn(group, kept cards, final hands, gain per final hand, discards).
 // A group reaches the hold of the cards of G in the hand with its replaced
 // card drawn, and one more hold per replaced card that is in the hand.
-template <typename Fn>
+// The pure groups of the suits missing from the hand come as sums:
+// sum(kept cards, sums).
+template <typename Fn, typename SumFn>
 void ForPayingGroups(const GroupSet& set, uint64_t hand, const SecondChanceAmounts& sc,
-                     uint64_t only, Fn&& fn) {
+                     uint64_t only, Fn&& fn, SumFn&& sum) {
   int64_t price[6];
   for (int k = 0; k <= 5; ++k) price[k] = sc.Cost * (42 + k);
   int64_t slotPay[Slots];
@@ -190,9 +266,32 @@ void ForPayingGroups(const GroupSet& set, uint64_t hand, const SecondChanceAmoun
   int cards[5];
   int n = 0;
   for (uint64_t m = hand; m != 0; m &= m - 1) cards[n++] = __builtin_ctzll(m);
+  bool missing[4];
+  for (int suit = 0; suit < 4; ++suit) {
+    missing[suit] = (hand & SuitCards(suit)) == 0;
+    if (!missing[suit]) continue;
+    const PureSums& ps = set.PureSum[suit];
+    if (only == hand || only == 0) {
+      Sums none = ps.Drawn;
+      for (int i = 0; i < n; ++i) {
+        const Sums& less = ps.DrawnOf[cards[i]];
+        none.Gain -= less.Gain;
+        none.Bought -= less.Bought;
+        for (int s = 0; s < Slots; ++s) none.Completed[s] -= less.Completed[s];
+      }
+      if (none.Bought > 0) sum(uint64_t{0}, none);
+    }
+    for (int i = 0; i < n; ++i) {
+      uint64_t card = uint64_t{1} << cards[i];
+      if ((only == hand || only == card) && ps.KeptOf[cards[i]].Bought > 0)
+        sum(card, ps.KeptOf[cards[i]]);
+    }
+  }
   for (size_t word = 0; word < set.Words; ++word) {
     uint64_t alive = ~uint64_t{0};
     for (int i = 0; i < n; ++i) alive &= ~set.KilledBy[static_cast<size_t>(cards[i]) * set.Words + word];
+    for (int suit = 0; suit < 4; ++suit)
+      if (missing[suit]) alive &= ~set.Pure[suit][word];
     if (word + 1 == set.Words && set.Group_.size() % 64 != 0)
       alive &= (uint64_t{1} << (set.Group_.size() % 64)) - 1;
     for (; alive != 0; alive &= alive - 1) {
@@ -234,12 +333,17 @@ void ValueHolds(const GroupSet& groups, const int cards[5],
   uint64_t hand = MaskOf(cards, 5);
   uint8_t bitOf[64] = {};
   for (int i = 0; i < 5; ++i) bitOf[cards[i]] = static_cast<uint8_t>(1 << i);
-  ForPayingGroups(groups, hand, sc, hand,
-                  [&](const Group&, uint64_t kept, int64_t finals, int64_t gain, uint64_t) {
-                    int mask = 0;
-                    for (uint64_t m = kept; m != 0; m &= m - 1) mask |= bitOf[__builtin_ctzll(m)];
-                    gains[mask] += finals * gain;
-                  });
+  auto maskOf = [&](uint64_t kept) {
+    int mask = 0;
+    for (uint64_t m = kept; m != 0; m &= m - 1) mask |= bitOf[__builtin_ctzll(m)];
+    return mask;
+  };
+  ForPayingGroups(
+      groups, hand, sc, hand,
+      [&](const Group&, uint64_t kept, int64_t finals, int64_t gain, uint64_t) {
+        gains[maskOf(kept)] += finals * gain;
+      },
+      [&](uint64_t kept, const Sums& s) { gains[maskOf(kept)] += s.Gain; });
 }
 
 // Of one hold: the final hands where buying pays, and the unseen cards they
@@ -258,22 +362,18 @@ HoldPurchases PurchasesOf(const GroupSet& groups, const int cards[5], int mask,
     if (mask & (1 << i)) kept |= uint64_t{1} << cards[i];
   // `only` equal to the hand means every hold; the hold of all five cards
   // is asked for as such.
-  if (kept == hand) {
-    ForPayingGroups(groups, hand, sc, hand,
-                    [&](const Group& g, uint64_t k, int64_t finals, int64_t, uint64_t discards) {
-                      if (k != hand) return;
-                      out.Bought += finals;
-                      for (int s = 0; s < Slots; ++s)
-                        out.Completed[s] += finals * __builtin_popcountll(g.Completes[s] & ~discards);
-                    });
-    return out;
-  }
-  ForPayingGroups(groups, hand, sc, kept,
-                  [&](const Group& g, uint64_t, int64_t finals, int64_t, uint64_t discards) {
-                    out.Bought += finals;
-                    for (int s = 0; s < Slots; ++s)
-                      out.Completed[s] += finals * __builtin_popcountll(g.Completes[s] & ~discards);
-                  });
+  auto each = [&](const Group& g, uint64_t k, int64_t finals, int64_t, uint64_t discards) {
+    if (kept == hand && k != hand) return;
+    out.Bought += finals;
+    for (int s = 0; s < Slots; ++s)
+      out.Completed[s] += finals * __builtin_popcountll(g.Completes[s] & ~discards);
+  };
+  auto sums = [&](uint64_t k, const Sums& s) {
+    if (kept == hand && k != hand) return;
+    out.Bought += s.Bought;
+    for (int slot = 0; slot < Slots; ++slot) out.Completed[slot] += s.Completed[slot];
+  };
+  ForPayingGroups(groups, hand, sc, kept, each, sums);
   return out;
 }
 
