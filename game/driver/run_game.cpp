@@ -42,6 +42,8 @@ void RunGame(int argc, char** argv) {
   AnsiCheck();
   ReadJackpot();
 
+  // A stop signal during start-up ends it without a visit to save.
+  if (StopSignalled()) EndProgram();
   // From the title on the watches run and every way out saves the visit.
   Game.StartingUp = false;
   Game.VisitStarted = true;

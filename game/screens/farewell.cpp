@@ -108,7 +108,8 @@ void WriteTopTenBulletins() {
 void Farewell() {
   ErrorGuard guard(GuardKind::Bulletins);
   WriteTopTenBulletins();
-  if (!CarrierLost() && Game.TimedOut != 1) OfferBulletin();
+  // A stop signal counts as a lost carrier: nobody is left to answer.
+  if (!CarrierLost() && !StopSignalled() && Game.TimedOut != 1) OfferBulletin();
   FarewellScreen();
   ClosePort();
   EndProgram();

@@ -38,10 +38,9 @@ struct Way {
   const char* name;
   // Ends the visit of a program waiting at the machine after its hands.
   std::function<::testing::AssertionResult(harness::Program&, harness::FakeClock&)> leave;
-  // Whether the farewell's question reaches the caller. After a stop signal
-  // the caller may still be on the line: the question may be drawn, but it is
-  // never waited for (the run ends without another key).
-  enum { No, Yes, Either } question;
+  // Whether the farewell's question reaches the caller. A stop signal counts
+  // as a lost line: the caller still there is told goodbye, never asked.
+  enum { No, Yes } question;
   bool callerStays;  // still on the line for the farewell screen
 };
 
@@ -93,9 +92,9 @@ const Way kWays[] = {
     {"OutOfTime", TimeRunsOut, Way::Yes, true},
     {"Inactivity", Idle, Way::No, true},
     {"CallerHangsUp", HangUp, Way::No, false},
-    {"Sighup", Signalled(SIGHUP), Way::Either, true},
-    {"Sigterm", Signalled(SIGTERM), Way::Either, true},
-    {"Sigint", Signalled(SIGINT), Way::Either, true},
+    {"Sighup", Signalled(SIGHUP), Way::No, true},
+    {"Sigterm", Signalled(SIGTERM), Way::No, true},
+    {"Sigint", Signalled(SIGINT), Way::No, true},
 };
 
 class WayOutTest : public WayOut, public ::testing::WithParamInterface<Way> {};
@@ -122,9 +121,7 @@ TEST_P(WayOutTest, SavesTheVisitOnceAndEndsWithZero) {
                                                          "JACKPOT.DVL", "TOPTEN.ANS", "TOPTEN.ASC"}));
 
   const bool asked = game.CallerBytes().find("Would you like to see") != std::string::npos;
-  if (way.question != Way::Either) {
-    EXPECT_EQ(asked, way.question == Way::Yes);
-  }
+  EXPECT_EQ(asked, way.question == Way::Yes);
   if (way.callerStays) {
     // A caller still on the line is told goodbye.
     EXPECT_TRUE(game.CallerScreen().Shows(5, 25, "Thank you for playing DRAVLEN!")) << game.Describe();
