@@ -428,4 +428,37 @@ TEST(OddsShuffle, SwapsExactlyAsTheGame) {
   }
 }
 
+// Where two cards end after the game's shuffle, by the chain over pairs of
+// positions, against all 3^9 ways the shuffle of three cards can go (enough
+// for each card to be at the swapped place, or neither).
+TEST(OddsShuffle, TwoCardChainMatchesEverySwapSequence) {
+  const int n = 3;
+  std::vector<double> count(n * n * n * n, 0.0);  // [a][b][u][v]
+  uint64_t sequences = 1;
+  for (int i = 0; i < 3 * n; ++i) sequences *= n;
+  for (uint64_t code = 0; code < sequences; ++code) {
+    uint64_t c = code;
+    std::vector<double> values;
+    for (int i = 0; i < 3 * n; ++i) {
+      values.push_back((static_cast<double>(c % n) + 0.5) / n);
+      c /= n;
+    }
+    int deck[n] = {0, 1, 2};
+    size_t next = 0;
+    ShuffleCards(deck, n, [&] { return values[next++]; });
+    for (int a = 0; a < n; ++a)
+      for (int b = 0; b < n; ++b)
+        if (a != b) count[((a * n + b) * n + deck[a]) * n + deck[b]] += 1;
+  }
+  for (int a = 0; a < n; ++a)
+    for (int b = 0; b < n; ++b) {
+      if (a == b) continue;
+      std::vector<double> f = ShuffleEndOdds(n, a, b);
+      for (int u = 0; u < n; ++u)
+        for (int v = 0; v < n; ++v)
+          EXPECT_NEAR(f[u * n + v], count[((a * n + b) * n + u) * n + v] / sequences, 1e-12)
+              << a << b << u << v;
+    }
+}
+
 }  // namespace

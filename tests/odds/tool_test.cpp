@@ -172,12 +172,21 @@ TEST(OddsDoubleDown, CountedOddsAndRepeatableSimulation) {
   EXPECT_EQ(dd["simulation"]["gambles"], 300000);
   for (const char* scenario : {"first_gamble_on_a_fresh_machine", "one_shuffle_of_the_new_deck"}) {
     ASSERT_EQ(dd["simulation"][scenario].size(), 4u);
-    for (const auto& pick : dd["simulation"][scenario]) {
-      double sum = pick["win"].get<double>() + pick["tie"].get<double>() + pick["loss"].get<double>();
+    ASSERT_EQ(dd["game_shuffle"][scenario].size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+      const json& sim = dd["simulation"][scenario][i];
+      const json& exact = dd["game_shuffle"][scenario][i];
+      double sum = sim["win"].get<double>() + sim["tie"].get<double>() + sim["loss"].get<double>();
       EXPECT_NEAR(sum, 1.0, 1e-12);
-      // 300,000 gambles: the shuffle's unevenness is far below 5 errors.
-      EXPECT_NEAR(pick["win"].get<double>(), 24.0 / 51, 5 * std::sqrt(0.25 / 300000));
-      EXPECT_GT(pick["standard_error"].get<double>(), 0);
+      EXPECT_NEAR(exact["win"].get<double>() + exact["tie"].get<double>() + exact["loss"].get<double>(),
+                  1.0, 1e-12);
+      // The game's shuffle is close to even, and the sample agrees with the
+      // worked-out figures within its errors.
+      EXPECT_NEAR(exact["win"].get<double>(), 24.0 / 51, 1e-4);
+      double se = sim["standard_error"].get<double>();
+      EXPECT_GT(se, 0);
+      EXPECT_NEAR(sim["net_per_dollar"].get<double>(), exact["net_per_dollar"].get<double>(), 5 * se);
+      EXPECT_NEAR(sim["win"].get<double>(), exact["win"].get<double>(), 5 * std::sqrt(0.25 / 300000));
     }
   }
   // Machine F returns what A does.

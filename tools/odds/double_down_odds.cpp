@@ -157,3 +157,87 @@ DoubleDownSimulation SimulateDoubleDown(uint64_t trials, uint64_t seed, int thre
   }
   return total;
 }
+
+namespace {
+
+// P(the cards at positions u and v end at the positions asked), one swap
+// step earlier: step j swaps position j with r, r uniform over the deck.
+void StepBack(std::vector<double>& f, int n, int j) {
+  std::vector<double> rowSum(static_cast<size_t>(n), 0.0), colSum(static_cast<size_t>(n), 0.0);
+  for (int u = 0; u < n; ++u)
+    for (int v = 0; v < n; ++v) {
+      double x = f[static_cast<size_t>(u * n + v)];
+      rowSum[static_cast<size_t>(u)] += x;
+      colSum[static_cast<size_t>(v)] += x;
+    }
+  std::vector<double> g(f.size(), 0.0);
+  double inv = 1.0 / n;
+  for (int u = 0; u < n; ++u) {
+    for (int v = 0; v < n; ++v) {
+      if (u == v) continue;
+      double sum;
+      if (u == j) {
+        // The card at j goes to r (anywhere), the other moves only if r is
+        // its place, to j.
+        sum = colSum[static_cast<size_t>(v)] - f[static_cast<size_t>(v * n + v)] +
+              f[static_cast<size_t>(v * n + j)];
+      } else if (v == j) {
+        sum = rowSum[static_cast<size_t>(u)] - f[static_cast<size_t>(u * n + u)] +
+              f[static_cast<size_t>(j * n + u)];
+      } else {
+        // r = u or r = v moves one of them to j; any other r moves neither.
+        sum = (n - 2) * f[static_cast<size_t>(u * n + v)] + f[static_cast<size_t>(j * n + v)] +
+              f[static_cast<size_t>(u * n + j)];
+      }
+      g[static_cast<size_t>(u * n + v)] = sum * inv;
+    }
+  }
+  f.swap(g);
+}
+
+void ShuffleBack(std::vector<double>& f, int n) {
+  for (int pass = 2; pass >= 0; --pass)
+    for (int j = n - 1; j >= 0; --j) StepBack(f, n, j);
+}
+
+}  // namespace
+
+std::vector<double> ShuffleEndOdds(int n, int a, int b) {
+  std::vector<double> f(static_cast<size_t>(n * n), 0.0);
+  f[static_cast<size_t>(a * n + b)] = 1.0;
+  ShuffleBack(f, n);
+  return f;
+}
+
+ShuffleOdds ExactShuffleOdds() {
+  ShuffleOdds odds;
+  const std::string& start = DeckFor('F');
+  const int n = static_cast<int>(start.size() / 2);
+  std::vector<int> value(static_cast<size_t>(n));
+  for (int c = 0; c < n; ++c) value[static_cast<size_t>(c)] = GambleValue(start[2 * c]);
+  for (int pick = 0; pick < 4; ++pick) {
+    // The dealer's card ends at position 1 (index 0), the player's at pick + 2.
+    std::vector<double> f = ShuffleEndOdds(n, 0, pick + 1);
+    std::vector<double> once = f;  // from the deck in its starting order
+    // Before the gamble's shuffle the hand's five cards went from the front
+    // to the end: a card at position y then was at y - 5 after.
+    std::vector<double> g(f.size(), 0.0);
+    for (int y1 = 0; y1 < n; ++y1)
+      for (int y2 = 0; y2 < n; ++y2)
+        g[static_cast<size_t>(y1 * n + y2)] =
+            f[static_cast<size_t>(((y1 + n - 5) % n) * n + (y2 + n - 5) % n)];
+    ShuffleBack(g, n);
+    const std::vector<double>* from[2] = {&g, &once};
+    for (int sc = 0; sc < 2; ++sc) {
+      double p[3] = {0, 0, 0};
+      for (int u = 0; u < n; ++u)
+        for (int v = 0; v < n; ++v) {
+          if (u == v) continue;
+          int dealer = value[static_cast<size_t>(u)], player = value[static_cast<size_t>(v)];
+          p[player > dealer ? 0 : player == dealer ? 1 : 2] += (*from[sc])[static_cast<size_t>(u * n + v)];
+        }
+      for (int o = 0; o < 3; ++o) odds.P[sc][pick][o] = p[o];
+    }
+  }
+  return odds;
+}

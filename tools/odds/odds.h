@@ -199,6 +199,16 @@ struct DoubleDownSimulation {
   // shuffle and deal). Scenario 1: one shuffle of the unshuffled deck.
   uint64_t Count[2][4][3] = {};
 };
+// The same two scenarios worked out exactly, in floating point: where two
+// cards end after the game's 3 n swaps is a chain over pairs of positions.
+// P[scenario][pick][0 win, 1 tie, 2 loss].
+struct ShuffleOdds {
+  double P[2][4][3] = {};
+};
+ShuffleOdds ExactShuffleOdds();
+// After the game's shuffle of n cards: the probability that the cards that
+// were at positions u and v (0-based) end at a and b, as f[u * n + v].
+std::vector<double> ShuffleEndOdds(int n, int a, int b);
 // The shuffle exactly as the game does it, driven by `rnd` (uniform in [0, 1)).
 void ShuffleCards(int* deck, int n, const std::function<double()>& rnd);
 DoubleDownSimulation SimulateDoubleDown(uint64_t trials, uint64_t seed, int threads,

@@ -95,11 +95,11 @@ void MachineDetail(const MachineReport& m, std::string& out) {
 
   if (m.HasSecondChance) {
     out += "  Second chance, the exact optimum over holds and purchases:\n";
-    out += Format("  %-34s", "");
+    out += Format("  %-36s", "");
     for (auto& [coins, title] : cols) out += Format("  %12s", title.c_str());
     out += "\n";
     auto row = [&](const char* name, auto cell) {
-      out += Format("  %-34s", name);
+      out += Format("  %-36s", name);
       for (auto& [coins, title] : cols) out += Format("  %12s", cell(coins).c_str());
       out += "\n";
     };
@@ -122,13 +122,23 @@ void MachineDetail(const MachineReport& m, std::string& out) {
       return DecimalText(m.SecondChance[c].BoughtNum, m.SecondChance[c].Den, 8);
     });
     for (int line : {1, 2, 5, 6}) {
-      std::string name = "p the card bought makes " + m.Label[line - 1];
+      std::string name = "p bought card makes " + m.Label[line - 1];
       row(name.c_str(), [&](int c) {
         return DecimalText(m.SecondChance[c].ScLineNum[line], m.SecondChance[c].Den, 10);
       });
     }
-    row("p the card bought pays nothing", [&](int c) {
+    row("p bought card pays nothing", [&](int c) {
       return DecimalText(m.SecondChance[c].ScLineNum[0], m.SecondChance[c].Den, 10);
+    });
+    out += "  the hand's own lines under these holds, before any purchase:\n";
+    for (int l = 1; l <= mach.Lines; ++l) {
+      std::string name = "p " + m.Label[l - 1];
+      row(name.c_str(), [&](int c) {
+        return DecimalText(m.SecondChance[c].BaseLineNum[l], m.SecondChance[c].Den, 10);
+      });
+    }
+    row("p no win", [&](int c) {
+      return DecimalText(m.SecondChance[c].BaseLineNum[0], m.SecondChance[c].Den, 10);
     });
     out += Format("  counted over %s final hands that a card can complete and buying can pay,\n"
                   "  in %s groups sharing the four cards that stay\n",
@@ -166,13 +176,28 @@ void MachineDetail(const MachineReport& m, std::string& out) {
     } else {
       out += "\n";
     }
+    out += "  The game's own shuffle (three passes of swaps anywhere in the deck), worked out\n"
+           "  exactly in floating point from the deck's starting order:\n";
+    out += Format("    %-6s %-37s %-37s\n", "", "first gamble on a fresh machine",
+                  "one shuffle of the new deck");
+    out += Format("    %-6s", "pick");
+    for (int sc = 0; sc < 2; ++sc) out += Format(" %-10s %-10s %-15s", "win", "tie", "net per $1");
+    out += "\n";
+    for (int pick = 0; pick < 4; ++pick) {
+      out += Format("    %-6d", pick + 2);
+      for (int sc = 0; sc < 2; ++sc) {
+        const double* p = m.Shuffle.P[sc][pick];
+        out += Format(" %.8f %.8f %+.3e     ", p[0], p[1], p[0] - p[2]);
+      }
+      out += "\n";
+    }
     if (m.Simulated) {
       const DoubleDownSimulation& s = m.Simulation;
       double n = static_cast<double>(s.Trials);
-      out += Format("  The game's own shuffle, %s gambles dealt as the game deals them (seed %llu);\n"
-                    "  the net per dollar gambled, with its standard error:\n",
+      out += Format("  Simulated: %s gambles dealt as the game deals them (seed %llu), with\n"
+                    "  standard errors:\n",
                     Commas(s.Trials).c_str(), static_cast<unsigned long long>(m.Seed));
-      out += Format("    %-6s %-38s %-38s\n", "", "first gamble on a fresh machine",
+      out += Format("    %-6s %-37s %-37s\n", "", "first gamble on a fresh machine",
                     "one shuffle of the new deck");
       out += Format("    %-6s", "pick");
       for (int sc = 0; sc < 2; ++sc) out += Format(" %-7s %-7s %-22s", "win", "tie", "net per $ (s.e.)");
@@ -190,7 +215,6 @@ void MachineDetail(const MachineReport& m, std::string& out) {
         }
         out += "\n";
       }
-      out += "    an even shuffle gives win 0.47059 (24/51), tie 0.05882 (3/51), net +0.00000\n";
     }
   }
 }
@@ -307,6 +331,10 @@ std::string ReportJson(const OddsReport& r) {
         for (int line : {1, 2, 5, 6}) pays[m.Label[line - 1]] = Probability(s.ScLineNum[line], s.Den);
         pays["nothing"] = Probability(s.ScLineNum[0], s.Den);
         bet["card_bought_pays"] = pays;
+        bet["lines"] = nlohmann::json::array();
+        for (int l = 1; l <= mach.Lines; ++l)
+          bet["lines"].push_back(Probability(s.BaseLineNum[l], s.Den));
+        bet["no_win"] = Probability(s.BaseLineNum[0], s.Den);
         sc["bets"].push_back(bet);
       }
       if (m.HasBreakEven)
@@ -328,6 +356,20 @@ std::string ReportJson(const OddsReport& r) {
       dd["gamble_gives_back"] = FractionText(2 * g.Wins + g.Ties, g.Pairs);
       dd["added_percent"] = 0.0;
       if (2 * g.Wins + g.Ties != g.Pairs) dd.erase("added_percent");
+      {
+        nlohmann::json exact;
+        const char* names[2] = {"first_gamble_on_a_fresh_machine", "one_shuffle_of_the_new_deck"};
+        for (int sc = 0; sc < 2; ++sc) {
+          nlohmann::json picks = nlohmann::json::array();
+          for (int pick = 0; pick < 4; ++pick) {
+            const double* p = m.Shuffle.P[sc][pick];
+            picks.push_back({{"position", pick + 2}, {"win", p[0]}, {"tie", p[1]}, {"loss", p[2]},
+                             {"net_per_dollar", p[0] - p[2]}});
+          }
+          exact[names[sc]] = picks;
+        }
+        dd["game_shuffle"] = exact;
+      }
       if (m.Simulated) {
         const DoubleDownSimulation& s = m.Simulation;
         nlohmann::json sim;

@@ -278,6 +278,7 @@ void RunOdds(const OddsOptions& options, OddsReport& report) {
       MachineReport& m = report.Machines[i];
       if (!m.HasDoubleDown) continue;
       m.Gamble = CountDoubleDown();
+      m.Shuffle = ExactShuffleOdds();
       if (options.Simulate > 0) {
         ProgressLabel("machine F: dealing gambles");
         m.Simulated = true;

@@ -61,6 +61,7 @@ struct MachineReport {
   // Machine F.
   bool HasDoubleDown = false;
   DoubleDownOdds Gamble;
+  ShuffleOdds Shuffle;  // the game's shuffle, worked out
   bool Simulated = false;
   DoubleDownSimulation Simulation;
   uint64_t Seed = 0;
