@@ -125,7 +125,9 @@ std::vector<DealtClass> MakeClasses(int deckSize, int size) {
               for (int rank = 0; rank < 13; ++rank)
                 if (m[suit] & (1 << rank)) cls.Card[n++] = suit * 13 + rank;
             for (int j = 0; j < jokers; ++j) cls.Card[n++] = 52 + j;
-            std::sort(cls.Card, cls.Card + size);
+            for (int i = 1; i < size; ++i)
+              for (int j = i; j > 0 && cls.Card[j - 1] > cls.Card[j]; --j)
+                std::swap(cls.Card[j - 1], cls.Card[j]);
             cls.Weight = ways * jokerWays;
             classes.push_back(cls);
           }

@@ -21,8 +21,8 @@ MACHINES       letters A-F, together or apart ("ABD", "A D"); default all six.
                still pays the jackpot, machine E's natural royal still 1500,
                every other line 5 times its amount; "a/m" sets a line's
                5-coin amount to m. May be given once per machine.
---simulate N   deal N Double Down gambles with the game's own shuffle (machine
-               F) and report what they return, with standard errors.
+--simulate N   also deal N Double Down gambles with the game's own shuffle
+               (machine F) and show what they return, with standard errors.
 --seed N       the simulation's seed (default fixed, so runs repeat).
 --threads N    threads to use (default: all cores).
 --json         the result as JSON instead of a table.
@@ -64,13 +64,16 @@ How the numbers are counted
   player's card is any of the 51 others. Counting all 52 x 51 ordered pairs of
   distinct cards gives win 24/51, tie 3/51, loss 24/51; a gamble gives back
   2 x 24/51 + 3/51 = 1 of the stake, so doubling adds nothing to the return,
-  however often the player doubles. --simulate deals gambles with the game's
-  shuffle (three passes, each card swapped with one at a uniformly random
-  place in the whole deck), from the deck's starting order: (1) the first
+  however often the player doubles. The game's own shuffle (three passes,
+  each card swapped with one at a uniformly random place in the whole deck)
+  is not perfectly even; where it puts the dealer's and the player's card is
+  worked out exactly (in floating point) as a chain over the pairs of places
+  the two cards can be in, from the deck's starting order, for (1) the first
   gamble after the machine is chosen (the hand's shuffle and deal, the hand
-  held whole and returned, then the gamble's shuffle), (2) a deal from one
-  shuffle of the new deck; for each pick it shows win, tie and the net per
-  dollar gambled with its standard error.
+  held whole and returned, then the gamble's shuffle) and (2) a deal from one
+  shuffle of the new deck. --simulate N deals N gambles of both kinds with the
+  same shuffle and shows, for each pick, win, tie and the net per dollar
+  gambled with its standard error, as a check.
 
 Exit status: 0 done; 2 bad input (an unknown machine, a malformed --paytable,
 a negative or absurd jackpot, an unreadable or garbled JACKPOT.DVL), with a

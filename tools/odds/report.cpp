@@ -11,10 +11,9 @@ namespace {
 std::string Commas(uint64_t n) {
   std::string digits = std::to_string(n);
   std::string out;
-  int count = 0;
-  for (size_t i = digits.size(); i > 0; --i) {
-    out.insert(out.begin(), digits[i - 1]);
-    if (++count % 3 == 0 && i > 1) out.insert(out.begin(), ',');
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
   }
   return out;
 }
