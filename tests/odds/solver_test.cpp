@@ -268,7 +268,9 @@ TEST(OddsJudgements, SecondChanceRulesBlindToCardOrderAndSuitNames) {
       FiveCards five = CardsFromText(text);
       ASSERT_EQ(SecondChanceQualifies(five), q) << text;
       ASSERT_EQ(SecondChanceLine(five), line) << text;
-      if (q) ASSERT_EQ(five.Rank[SecondChancePosition(five) - 1], replacedRank) << text;
+      if (q) {
+        ASSERT_EQ(five.Rank[SecondChancePosition(five) - 1], replacedRank) << text;
+      }
     } while (std::next_permutation(cards, cards + 5));
   }
   EXPECT_GT(offered, 1000);
@@ -344,18 +346,21 @@ TEST_F(SecondChanceFixture, HoldValuesMatchEveryDrawWalked) {
   fiveCoins.Amount[1] = 250;
   fiveCoins.Amount[4] = 25;
   fiveCoins.Amount[5] = 20;
+  SecondChanceAmounts richStraights = oneCoin;  // straights worth buying too
+  richStraights.Amount[5] = 11;
   struct Case {
     const char* hand;
     const SecondChanceAmounts* sc;
     int maxDiscards;  // the holds walked: those with at most this many discards
   };
   // Four hearts and a club; four to a royal; an open straight of mixed suits
-  // with a flush card discarded; and hands to throw away whole, with every
-  // suit and with one missing.
+  // (with straights worth buying or not); and a hand to throw away whole
+  // with a suit missing, where per-suit sums stand in for that suit.
   std::vector<Case> cases = {{"2H5H9HKH7C", &oneCoin, 4},
                              {"AHKHQHJH3C", &fiveCoins, 3},
                              {"5C6D7H8SKC", &oneCoin, 3},
-                             {"2C7D9HJSKC", &oneCoin, 5},
+                             {"5C6D7H8SKC", &richStraights, 3},
+                             {"9H5C6D7H8S", &richStraights, 3},
                              {"3C8D9CJSKC", &oneCoin, 5}};
   for (const Case& c : cases) {
     DealtClass hand = HandOf(c.hand);

@@ -364,7 +364,6 @@ TEST(OddsProgress, BarOnATerminal) {
   options.args = {"F", "--simulate", "2000000", "--threads", "1"};
   options.workdir = dir.Path();
   options.console = true;
-  options.cols = 132;
   harness::Program program(options);
   ASSERT_TRUE(program.WaitForExit(120));
   EXPECT_EQ(program.ExitCode(), 0);
@@ -375,9 +374,15 @@ TEST(OddsProgress, BarOnATerminal) {
   ASSERT_NE(table, std::string::npos);
   EXPECT_LT(bar, table);
   EXPECT_NE(bytes.find("machine F: dealing gambles"), std::string::npos);
-  // The bar's line is blanked before the table starts.
+  // The bar's line is erased before the table starts, and no bar line is
+  // wider than an 80-column terminal.
   std::string before = bytes.substr(0, table);
-  EXPECT_EQ(before.back(), '\r');
+  EXPECT_EQ(before.substr(before.size() - 4), "\r\x1b[K");
+  for (size_t at = bytes.find("\r["); at < table; at = bytes.find("\r[", at + 1)) {
+    size_t end = bytes.find("\x1b[K", at);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_LT(end - at - 1, 80u) << bytes.substr(at, end - at);
+  }
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ ProgressState Progress;
 void DrawBar(double seconds) {
   double done = static_cast<double>(Progress.DoneMicro.load()) / 1e6;
   double share = Progress.Total > 0 ? std::min(1.0, done / Progress.Total) : 0.0;
-  const int width = 30;
+  const int width = 20;
   int full = static_cast<int>(share * width);
   char bar[width + 1];
   for (int i = 0; i < width; ++i) bar[i] = i < full ? '#' : '.';
@@ -41,7 +41,8 @@ void DrawBar(double seconds) {
     std::lock_guard<std::mutex> hold(Progress.Lock);
     label = Progress.Label;
   }
-  std::fprintf(stderr, "\r[%s] %3d%%  %5.1f s  %-40.40s", bar, static_cast<int>(share * 100),
+  // Under 80 columns, so the line never wraps.
+  std::fprintf(stderr, "\r[%s] %3d%% %6.1f s  %-.42s\x1b[K", bar, static_cast<int>(share * 100),
                seconds, label.c_str());
   std::fflush(stderr);
   Progress.Drawn = true;
@@ -93,7 +94,7 @@ void ProgressFinish() {
   Progress.Wake.notify_all();
   if (Progress.Drawer.joinable()) Progress.Drawer.join();
   if (Progress.Drawn) {
-    std::fprintf(stderr, "\r%-90s\r", "");
+    std::fprintf(stderr, "\r\x1b[K");
     std::fflush(stderr);
   }
   Progress.Enabled = false;

@@ -111,7 +111,7 @@ void MachineDetail(const MachineReport& m, std::string& out) {
       Wide base = m.Bet[c].ReturnNum * (r.Den / m.Bet[c].Den);
       return SignedPoints(r.OptimumNum - base, r.Den * c);
     });
-    row("holding as on machine A instead", [&](int c) {
+    row("with the base game's holds", [&](int c) {
       return Percent(m.SecondChance[c].BaseHoldsNum, m.SecondChance[c].Den, c);
     });
     row("p offered a card", [&](int c) {
