@@ -246,7 +246,7 @@ TEST(LocalSwitchTest, OnlyTheWholeWordSelectsLocalPlay) {
     remote.args[0] = config;
     harness::Program game(remote);
     ASSERT_TRUE(game.WaitForText(Side::Caller, 15, 25, "Press [ANY KEY] to continue..."));
-    EXPECT_TRUE(game.ConsoleScreen().Shows(25, 1, "JOHN DOE  (38400)")) << game.Describe();
+    EXPECT_TRUE(game.WaitForText(Side::Console, 25, 1, "JOHN DOE  (38400)"));
     game.HangUpCaller();
     ASSERT_TRUE(game.WaitForExit());
     EXPECT_EQ(game.ExitCode(), 0);

@@ -47,7 +47,9 @@ TEST_P(Door32SocketTest, PlaysWithTheCallerOnTheNamedSocket) {
                          .caller = harness::CallerKind::Socket, .socketFd = s.fd, .env = {}});
   ASSERT_TRUE(PassTitle(game));
   // The handle name, not the real name, is the player; the sysop sees it.
-  EXPECT_TRUE(game.ConsoleScreen().Shows(25, 1, "JQP  (38400)")) << game.Describe();
+  EXPECT_TRUE(game.WaitForText(Side::Console, 25, 1, "JQP  (38400)"));
+  ASSERT_TRUE(game.WaitFor([&] { return game.ConsoleScreen().Text(25, 73, 1) != " "; },
+                           "the minutes left on the sysop's status line"));
   // Two hours granted are one: the minutes left start from 60.
   const double minutes = std::stod(game.ConsoleScreen().Text(25, 70, 5));
   EXPECT_LE(minutes, 60.0);

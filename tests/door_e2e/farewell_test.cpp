@@ -104,7 +104,8 @@ TEST_F(Farewell, AnsweredYesShowsTheAnsiBulletinThenSaysGoodbye) {
   EXPECT_TRUE(s.Shows(9, 4, " 1  GRACE ")) << s.Dump();
   EXPECT_EQ(s.At(9, 8).Dos(), 12);  // entries bold blue
   EXPECT_TRUE(s.Shows(10, 8, "JUDY")) << s.Dump();
-  EXPECT_TRUE(game.ConsoleScreen().Shows(3, 30, "TOP TEN MONEY MAKERS!")) << game.Describe();
+  // The sysop's copy comes through its own pty: wait for it too.
+  EXPECT_TRUE(game.WaitForText(Side::Console, 3, 30, "TOP TEN MONEY MAKERS!"));
   ASSERT_TRUE(Press(game, "x"));
   ASSERT_TRUE(game.WaitForExit());
   EXPECT_EQ(game.ExitCode(), 0);
