@@ -48,3 +48,6 @@ int ConsoleInputFd();
 // True when keys have already been read from the terminal and wait in the
 // console's own buffer (a wait must not sleep then).
 bool ConsoleKeyPending();
+
+// True when standard error is a terminal (a tool's progress bar).
+bool StderrIsTerminal();

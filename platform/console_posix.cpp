@@ -520,3 +520,5 @@ bool ConsoleHungUp() {
 int ConsoleInputFd() { return C.terminal ? C.inFd : -1; }
 
 bool ConsoleKeyPending() { return C.terminal && !C.pending.empty(); }
+
+bool StderrIsTerminal() { return isatty(2) == 1; }

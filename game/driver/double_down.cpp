@@ -13,18 +13,6 @@ namespace {
 const std::string TitleRow = "\x1b[11;15H\x1b[0;1;33m";
 const std::string Title = "    DOUBLE DOWN POKER   ";
 
-// Aces are high here.
-int CardValue(const std::string& code) {
-  switch (code.empty() ? ' ' : code[0]) {
-    case 'T': return 10;
-    case 'J': return 11;
-    case 'Q': return 12;
-    case 'K': return 13;
-    case 'A': return 14;
-    default: return code[0] - '0';
-  }
-}
-
 std::string OfferText(int amount) {
   std::string digits = IntegerText(amount);
   std::string text = digits + " Double Down?(Y/N)";
@@ -66,8 +54,8 @@ void DoubleDown() {
     if (pick.empty()) return;  // the line is gone; the visit is being saved
     const int pos = pick[0] - '0';
     ShowCard(pos, Game.Hand[pos]);
-    const int player = CardValue(Game.Hand[pos]);
-    const int dealer = CardValue(Game.Hand[1]);
+    const int player = GambleValue(Game.Hand[pos][0]);
+    const int dealer = GambleValue(Game.Hand[1][0]);
     if (player > dealer) {
       Game.WinAmount *= 2;
     } else if (player < dealer) {

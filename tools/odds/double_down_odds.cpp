@@ -13,18 +13,6 @@
 
 namespace {
 
-// The gamble's card values: ranks 2 to 9, T 10, J 11, Q 12, K 13, A 14.
-int GambleValue(char rank) {
-  switch (rank) {
-    case 'T': return 10;
-    case 'J': return 11;
-    case 'Q': return 12;
-    case 'K': return 13;
-    case 'A': return 14;
-    default: return rank - '0';
-  }
-}
-
 uint64_t SplitMix(uint64_t x) {
   x += 0x9E3779B97F4A7C15ULL;
   x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;

@@ -87,7 +87,6 @@ void ProgressStart(double totalWeight, bool enabled);
 void ProgressLabel(const std::string& label);
 void ProgressAdd(double weight);
 void ProgressFinish();
-bool StderrIsTerminal();
 
 // ---- The final hands -------------------------------------------------------------
 struct FinalHandTable {

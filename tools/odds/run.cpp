@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "game/poker/pay_table.h"
+#include "platform/console.h"
 #include "tools/odds/tool.h"
 
 namespace {
