@@ -16,40 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "common/user_record.h"
 #include "game/door/config.h"
 #include "game/door/error_guard.h"
 #include "game/screens/screens.h"
 #include "platform/files.h"
 
-namespace {
-
-std::atomic<long long> LiveBytes{0}, PeakBytes{0};
-
-void Count(long long delta) {
-  const long long now = LiveBytes += delta;
-  long long peak = PeakBytes.load();
-  while (now > peak && !PeakBytes.compare_exchange_weak(peak, now)) {
-  }
-}
-
-}  // namespace
-
-// Every allocation is counted with a small header holding its size.
-void* operator new(std::size_t size) {
-  auto* p = static_cast<std::size_t*>(std::malloc(size + sizeof(std::max_align_t)));
-  if (p == nullptr) throw std::bad_alloc();
-  *p = size;
-  Count(static_cast<long long>(size));
-  return reinterpret_cast<char*>(p) + sizeof(std::max_align_t);
-}
-void operator delete(void* q) noexcept {
-  if (q == nullptr) return;
-  auto* p = reinterpret_cast<std::size_t*>(static_cast<char*>(q) - sizeof(std::max_align_t));
-  Count(-static_cast<long long>(*p));
-  std::free(p);
-}
-void operator delete(void* q, std::size_t) noexcept { operator delete(q); }
 
 namespace {
 
@@ -99,19 +72,13 @@ double BulletinsSeconds() {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 // Peak heap of one bulletin pass over `players` players.
 long long PassPeakBytes(int players) {
   WriteUserFile("DRAVLEN.USR", players);
   BulletinsSeconds();  // warm the page cache
-  PeakBytes = LiveBytes.load();
-  const long long base = LiveBytes.load();
+  const long long base = bench::ResetPeak();
   BulletinsSeconds();
-  return PeakBytes.load() - base;
+  return bench::PeakBytes.load() - base;
 }
 
 }  // namespace
@@ -133,7 +100,7 @@ int main(int argc, char** argv) {
     WriteUserFile("DRAVLEN.USR", 0);
     std::vector<double> t;
     for (int i = 0; i < 9; ++i) t.push_back(BulletinsSeconds());
-    return Median(t);
+    return bench::Median(t);
   }();
 
   WriteUserFile("DRAVLEN.USR", players);
@@ -143,7 +110,7 @@ int main(int argc, char** argv) {
     read.push_back(SequentialReadSeconds("DRAVLEN.USR"));
     pass.push_back(BulletinsSeconds());
   }
-  const double r = Median(read), p = Median(pass);
+  const double r = bench::Median(read), p = bench::Median(pass);
   std::printf("players                          %d (%lld bytes)\n", players,
               static_cast<long long>(players) * static_cast<long long>(UserRecordSize));
   std::printf("sequential read of the file      %8.3f ms\n", r * 1e3);

@@ -12,21 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "common/user_convert.h"
 #include "platform/files.h"
 
 namespace {
-
-double Seconds(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 void WriteOldFile(long records) {
   std::string data;
@@ -64,13 +54,13 @@ int main(int argc, char** argv) {
   for (int i = 0; i < repeats; ++i) {
     WriteOldFile(records);
     fs::copy_file("DRAVLEN.USR", "OLD.USR", fs::copy_options::overwrite_existing);
-    copy.push_back(Seconds(PlainCopy));
+    copy.push_back(bench::Seconds(PlainCopy));
     std::FILE* nowhere = std::fopen("/dev/null", "w");
-    quiet.push_back(Seconds([&] { ConvertUserFile(nowhere); }));
+    quiet.push_back(bench::Seconds([&] { ConvertUserFile(nowhere); }));
     std::fclose(nowhere);
     WriteOldFile(records);
     std::FILE* log = std::fopen("screen.txt", "w");
-    logged.push_back(Seconds([&] {
+    logged.push_back(bench::Seconds([&] {
       ConvertUserFile(log);
       std::fflush(log);
     }));
@@ -78,10 +68,10 @@ int main(int argc, char** argv) {
   }
   std::printf("RECSHIFT on %ld records (%.1f MB in, %.1f MB out), median of %d runs\n", records, records * 72 / 1e6,
               records * 73 / 1e6, repeats);
-  std::printf("  progress to /dev/null        %8.1f ms\n", Median(quiet) * 1e3);
-  std::printf("  progress to a file           %8.1f ms\n", Median(logged) * 1e3);
+  std::printf("  progress to /dev/null        %8.1f ms\n", bench::Median(quiet) * 1e3);
+  std::printf("  progress to a file           %8.1f ms\n", bench::Median(logged) * 1e3);
   std::printf("  plain read + synced rewrite  %8.1f ms (the same bytes in and out, no progress)\n",
-              Median(copy) * 1e3);
+              bench::Median(copy) * 1e3);
   fs::current_path(fs::temp_directory_path());
   fs::remove_all(dir);
   return 0;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "common/user_record.h"
 #include "game/door/config.h"
 #include "game/door/dropfile.h"
@@ -24,44 +25,8 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 
-namespace {
-
-long long LiveBytes = 0, PeakBytes = 0;
-
-void Count(long long delta) {
-  LiveBytes += delta;
-  PeakBytes = std::max(PeakBytes, LiveBytes);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  auto* p = static_cast<std::size_t*>(std::malloc(size + sizeof(std::max_align_t)));
-  if (p == nullptr) throw std::bad_alloc();
-  *p = size;
-  Count(static_cast<long long>(size));
-  return reinterpret_cast<char*>(p) + sizeof(std::max_align_t);
-}
-void operator delete(void* q) noexcept {
-  if (q == nullptr) return;
-  auto* p = reinterpret_cast<std::size_t*>(static_cast<char*>(q) - sizeof(std::max_align_t));
-  Count(-static_cast<long long>(*p));
-  std::free(p);
-}
-void operator delete(void* q, std::size_t) noexcept { operator delete(q); }
 
 namespace {
-
-double Seconds(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 std::string PlayerName(long n) {
   char name[32];
@@ -115,25 +80,23 @@ Figures Measure(long players, int repeats) {
   std::vector<double> read, start, returning, fresh;
   long long heapStart = 0, heapSave = 0;
   for (int i = 0; i < repeats; ++i) {
-    read.push_back(Seconds(SequentialRead));
+    read.push_back(bench::Seconds(SequentialRead));
     // The last player of the file: the find pass reads it all.
     Drop.UserName = PlayerName(players);
-    long long before = LiveBytes;
-    PeakBytes = LiveBytes;
-    start.push_back(Seconds(LoadPlayer));
-    heapStart = std::max(heapStart, PeakBytes - before);
+    long long before = bench::ResetPeak();
+    start.push_back(bench::Seconds(LoadPlayer));
+    heapStart = std::max(heapStart, bench::PeakBytes.load() - before);
 
     Game.Credits = 1234;
-    before = LiveBytes;
-    PeakBytes = LiveBytes;
-    returning.push_back(Seconds([] { WritePlayerRecord(3, 9); }));
-    heapSave = std::max(heapSave, PeakBytes - before);
+    before = bench::ResetPeak();
+    returning.push_back(bench::Seconds([] { WritePlayerRecord(3, 9); }));
+    heapSave = std::max(heapSave, bench::PeakBytes.load() - before);
 
     // A new name each time: no free slot, so the record is appended.
     Drop.UserName = "NEWCOMER " + std::to_string(i);
-    fresh.push_back(Seconds([] { WritePlayerRecord(1, 1); }));
+    fresh.push_back(bench::Seconds([] { WritePlayerRecord(1, 1); }));
   }
-  return {Median(read), Median(start), Median(returning), Median(fresh), heapStart, heapSave};
+  return {bench::Median(read), bench::Median(start), bench::Median(returning), bench::Median(fresh), heapStart, heapSave};
 }
 
 }  // namespace
