@@ -13,6 +13,7 @@
 #include "game/door/dropfile.h"
 #include "game/driver/game_state.h"
 #include "platform/files.h"
+#include "tests/harness/error_log.h"
 #include "tests/harness/harness.h"
 
 namespace doortest {
@@ -31,40 +32,13 @@ inline std::string RecordBytes(const std::string& name, const std::string& date,
   return r;
 }
 
-// The error log as the game must leave it.
-inline std::string ErrLog(int error, const std::vector<std::string>& lines) {
-  std::string log = "UNEXPECTED ERROR: # " + std::to_string(error) + " \r\n";
-  for (const std::string& line : lines) log += line + "\r\n";
-  return log;
-}
-
-inline const std::vector<std::string> ConfigLinesOfLog = {
-    "Error occured while reading your config file!",
-    "Make sure your config file has 10 lines (at least) and",
-    "it is setup properly.",
-};
-inline const std::vector<std::string> DropfileLinesOfLog = {
-    "Error occured while reading your dropfile!",
-    "Make sure the dropfile exists, and in the location",
-    "you set in the configuration file.",
-};
-inline const std::vector<std::string> UserFileLinesOfLog = {
-    "Error occured while reading your user file!",
-    "More than likely it is corrupt.  Just delete the file",
-    "DRAVLEN.USR.  This will delete all of your users from the",
-    "game though.",
-};
-inline const std::vector<std::string> JackpotLinesOfLog = {
-    "Error occured while reading the jackpot file!",
-    "More than likely it is corrupt.  Just delete the file",
-    "JACKPOT.DVL.  This will reset the jackpot to 10000.",
-};
-inline const std::vector<std::string> SavingLinesOfLog = {
-    "Error occured while reading and writing your user file!",
-    "More than likely this files has become corrupt.",
-    "Just delete DRAVLEN.USR file to fix it.  This will delete ",
-    "all of your users from the game though.",
-};
+// The error logs as the game must leave them.
+using harness::ErrLog;
+inline const auto& ConfigLinesOfLog = harness::ConfigLog;
+inline const auto& DropfileLinesOfLog = harness::DropfileLog;
+inline const auto& UserFileLinesOfLog = harness::UserFileLog;
+inline const auto& JackpotLinesOfLog = harness::JackpotLog;
+inline const auto& SavingLinesOfLog = harness::SavingLog;
 
 // Runs each test inside its own working directory with the state of a
 // program that has just started.
