@@ -25,13 +25,6 @@ namespace {
 constexpr float MinimumMinutes = 5;
 constexpr float WarningSeconds = 10;
 
-// Carrier gone, a stop signal, or the sysop's console hung up with no caller.
-bool LineGone() {
-  if (StopSignalled()) return true;
-  if (CarrierLost()) return true;
-  return ConsoleHungUp() && CurrentPortKind() == PortKind::None;
-}
-
 // A watch fired. Once saving has begun it only ends the current wait, so a
 // visit is never saved twice; before the visit there is nothing to save.
 void LeaveOnWatch() {
@@ -53,6 +46,12 @@ std::string MinutesText(float minutes) {
 }
 
 }  // namespace
+
+bool LineGone() {
+  if (StopSignalled()) return true;
+  if (CarrierLost()) return true;
+  return ConsoleHungUp() && CurrentPortKind() == PortKind::None;
+}
 
 float Now() { return static_cast<float>(TimeOfDay()); }
 

@@ -2,6 +2,9 @@
 // minutes left on the status line; the idle caller; pauses.
 #pragma once
 
+// True when nobody is left to play: the carrier is gone, a stop signal came,
+// or the sysop's console hung up with no caller on a line.
+bool LineGone();
 // enforce 1: the time limit ends the visit below 5 minutes left.
 void ClockTick(int enforce);
 // The minutes left now, counted across midnight.

@@ -9,6 +9,7 @@
 #include "game/door/comm_port.h"
 #include "game/door/config.h"
 #include "game/door/error_guard.h"
+#include "game/driver/clock_tick.h"
 #include "game/driver/game_state.h"
 #include "game/driver/terminal.h"
 #include "game/screens/screens.h"
@@ -108,8 +109,8 @@ void WriteTopTenBulletins() {
 void Farewell() {
   ErrorGuard guard(GuardKind::Bulletins);
   WriteTopTenBulletins();
-  // A stop signal counts as a lost carrier: nobody is left to answer.
-  if (!CarrierLost() && !StopSignalled() && Game.TimedOut != 1) OfferBulletin();
+  // Nobody left on the line (a lost carrier, a stop signal): no question.
+  if (!LineGone() && Game.TimedOut != 1) OfferBulletin();
   FarewellScreen();
   ClosePort();
   EndProgram();
