@@ -1,5 +1,6 @@
 // The game's error numbers and the one table that maps errno onto them.
 #pragma once
+#include <string>
 
 enum ErrorNumber {
   ErrNone = 0,
@@ -26,3 +27,9 @@ enum ErrorNumber {
 // the table 57, never 0). `path` lets ENOENT tell a missing directory (76) from
 // a missing file (53).
 int ErrorFromErrno(int err, const char* path = nullptr);
+
+// True for a refusal by permissions (EACCES, EPERM, EROFS): waiting does not
+// make it pass.
+bool IsPermissionRefusal(int err);
+// The system's own words for errno `err` ("Permission denied").
+std::string SystemReason(int err);

@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 
@@ -76,3 +77,7 @@ int ErrorFromErrno(int err, const char* path) {
     if (m.err == err) return m.error;
   return ErrDeviceIO;  // anything unforeseen is a device fault, never a silent 0
 }
+
+bool IsPermissionRefusal(int err) { return err == EACCES || err == EPERM || err == EROFS; }
+
+std::string SystemReason(int err) { return std::strerror(err); }

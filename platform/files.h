@@ -49,7 +49,24 @@ int FileSync(const File& file);
 // same directory, written, fsynced and renamed over the old one, keeping the
 // old file's permission bits (a new file gets what open() with the umask gives).
 // Nobody ever reads a half-written file; a failed write removes the temporary.
+// The temporary (`.NAME.xxxxxx`) is write-locked from its creation to its
+// rename; temporaries of the same file whose lock can be had belong to
+// writers killed mid-write and are removed. A symbolic link stays and its
+// target is replaced. Only a regular file is replaced: a character device
+// (a sysop's /dev/null) or a FIFO is written straight through (a FIFO nobody
+// reads takes nothing), and anything else (a directory, a socket, a block
+// device) is error 64 at once.
 int ReplaceFile(const std::string& path, const std::string& content);
+// The file a replacement of `path` goes to: the target of a symbolic link,
+// else `path` itself.
+std::string ReplacementTarget(const std::string& path);
+// `name` in the directory of `path` (`name` alone when `path` has none).
+std::string PathBeside(const std::string& path, const std::string& name);
+// True when `a` and `b` name one file: the same device and inode when both
+// exist, else the same resolved path, the names compared without regard to
+// case inside the working directory (where the game finds its own files
+// whatever their case).
+bool NamesSameFile(const std::string& a, const std::string& b);
 
 // Removes `path`; a path that does not exist is no error.
 int RemoveFile(const std::string& path);
@@ -64,6 +81,17 @@ int ReadWholeFile(const std::string& path, Share share, std::string& content);
 // Splits text into lines at CR LF, LF or CR; a last line without a line end
 // counts, an empty text has no lines.
 std::vector<std::string> SplitLines(const std::string& text);
+
+// What the last call above met when it failed (every call that counts for
+// the injector forgets the failure before it): the errno (0 when the failure
+// was none of the system's), the path it concerned as the caller named it,
+// and whether it was the taking of a lock (a lock held by another program).
+struct FileFailure {
+  int Errno = 0;
+  std::string Path;
+  bool TakingLock = false;
+};
+const FileFailure& LastFileFailure();
 
 // Tests only: the `nth` file call from now on (1 = the next) fails with errno
 // `err`; 0 switches the injector off. Every call above that returns an error

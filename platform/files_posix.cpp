@@ -6,6 +6,8 @@
 // locks would). They never wait: a held lock is error 70 at once and the error
 // guards above decide how long to repeat. Two opens of one file conflict even
 // inside one process, which is what the game's passes expect.
+// Each failure is remembered (errno, path, whether it was a lock) so the
+// guards can tell another node's lock from a refusal that waiting never ends.
 #include "platform/files.h"
 
 #include "platform/errors.h"
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,18 +28,26 @@ namespace {
 int gFaultCountdown = 0;
 int gFaultErrno = 0;
 void (*gBeforeLockHook)(const std::string& path) = nullptr;
+FileFailure gLastFailure;
 
-// Counts one file call; true (with `err` set) when the injector says this one
-// fails.
+// Counts one file call and forgets the last failure; true (with `err` set)
+// when the injector says this one fails.
 bool InjectedFault(int& err) {
+  gLastFailure = FileFailure{};
   if (gFaultCountdown <= 0) return false;
   if (--gFaultCountdown > 0) return false;
   err = gFaultErrno;
   return true;
 }
 
+// Remembers a failure and gives its error number.
+int Failed(int err, const std::string& path, bool takingLock = false) {
+  gLastFailure = FileFailure{err, path, takingLock};
+  return ErrorFromErrno(err, path.c_str());
+}
+
 // The error number of the errno just set by a call on `path`.
-int Fail(const std::string& path) { return ErrorFromErrno(errno, path.c_str()); }
+int Fail(const std::string& path) { return Failed(errno, path); }
 
 std::string DirectoryOf(const std::string& path) {
   std::size_t slash = path.find_last_of('/');
@@ -48,6 +59,21 @@ std::string DirectoryOf(const std::string& path) {
 std::string BaseOf(const std::string& path) {
   std::size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The absolute path without symbolic links or dot parts; for a name that
+// does not exist (yet), its directory's resolved path and the name.
+std::string ResolvedPath(const std::string& path) {
+  if (char* resolved = realpath(path.c_str(), nullptr)) {
+    std::string full = resolved;
+    std::free(resolved);
+    return full;
+  }
+  char* dir = realpath(DirectoryOf(path).c_str(), nullptr);
+  if (dir == nullptr) return path;
+  std::string full = dir;
+  std::free(dir);
+  return (full == "/" ? "" : full) + "/" + BaseOf(path);
 }
 
 int CloseFd(int fd) {
@@ -103,7 +129,7 @@ int OpenOnce(int& fd, const std::string& path, Access access, Share share, bool 
   if (S_ISDIR(opened.st_mode)) {
     CloseFd(fd);
     fd = -1;
-    return ErrorFromErrno(EISDIR, path.c_str());
+    return Failed(EISDIR, path);
   }
   // O_NONBLOCK only kept a FIFO from hanging the open; reads and writes wait.
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -115,7 +141,7 @@ int OpenOnce(int& fd, const std::string& path, Access access, Share share, bool 
     if (err != 0) {
       CloseFd(fd);
       fd = -1;
-      return ErrorFromErrno(err, path.c_str());
+      return Failed(err, path, true);
     }
     // The lock is the file's, not the name's: another node may have renamed a
     // new file into place while this one was being opened.
@@ -145,14 +171,14 @@ int OpenLocked(File& file, const std::string& path, Access access, Share share, 
       return 0;
     }
   }
-  return ErrPermissionDenied;
+  return Failed(EAGAIN, path, true);
 }
 
 int CloseFile(File& file) {
   if (file.fd < 0) return 0;
   int err = CloseFd(file.fd);
   file.fd = -1;
-  return err == 0 ? 0 : ErrorFromErrno(err, file.path.c_str());
+  return err == 0 ? 0 : Failed(err, file.path);
 }
 
 int ReadAll(const File& file, std::string& content) {
@@ -200,22 +226,128 @@ int SyncDirectory(const std::string& dir) {
   // Some file systems cannot sync a directory; the rename is done all the same.
   if (fsync(fd) != 0 && errno != EINVAL && errno != EROFS) err = errno;
   CloseFd(fd);
-  return err == 0 ? 0 : ErrorFromErrno(err, dir.c_str());
+  return err == 0 ? 0 : Failed(err, dir);
 }
 
-// The file a replacement goes to: the target of a symbolic link (so the
-// sysop's link stays a link), else the path itself.
-std::string ReplacementTarget(const std::string& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    char* resolved = realpath(path.c_str(), nullptr);
-    if (resolved != nullptr) {
-      std::string target = resolved;
-      std::free(resolved);
-      return target;
+// Writes all of `content` to a FIFO opened without blocking. A reader that
+// stops reading gets a moment, then the rest is dropped; a reader that went
+// away takes nothing more. Neither is the file's fault.
+int WriteToFifo(int fd, const std::string& content) {
+  constexpr int StallMs = 1000;
+  std::size_t done = 0;
+  while (done < content.size()) {
+    ssize_t put = write(fd, content.data() + done, content.size() - done);
+    if (put > 0) {
+      done += static_cast<std::size_t>(put);
+      continue;
+    }
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && errno == EAGAIN) {
+      struct pollfd p = {fd, POLLOUT, 0};
+      if (poll(&p, 1, StallMs) > 0 && !(p.revents & (POLLERR | POLLHUP))) continue;
+    }
+    return 0;
+  }
+  return 0;
+}
+
+// A character device or a FIFO is written straight through, never replaced
+// (renamed over, /dev/null would become a regular file); a FIFO with no
+// reader is skipped. Anything else that is no regular file cannot take a
+// file's contents and is refused at once.
+int WriteThrough(const std::string& givenPath, const std::string& path, const struct stat& st,
+                 const std::string& content) {
+  if (!S_ISCHR(st.st_mode) && !S_ISFIFO(st.st_mode)) {
+    gLastFailure = FileFailure{0, givenPath, false};
+    return ErrBadFileName;
+  }
+  int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENXIO && S_ISFIFO(st.st_mode)) return 0;  // nobody reads it
+    return Fail(givenPath);
+  }
+  int error = 0;
+  if (S_ISFIFO(st.st_mode)) {
+    error = WriteToFifo(fd, content);
+  } else {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::size_t done = 0;
+    while (error == 0 && done < content.size()) {
+      ssize_t put = write(fd, content.data() + done, content.size() - done);
+      if (put > 0) {
+        done += static_cast<std::size_t>(put);
+      } else if (put < 0 && errno != EINTR) {
+        error = Fail(givenPath);
+      } else if (put == 0) {
+        error = ErrDiskFull;
+      }
     }
   }
-  return path;
+  int closeErr = CloseFd(fd);
+  if (error == 0 && closeErr != 0) error = Failed(closeErr, givenPath);
+  return error;
+}
+
+// Only a lock someone holds says a temporary is in use; a file system without
+// locks gives no such answer, and its temporaries are never taken.
+bool HeldElsewhere(int err) { return err == EAGAIN || err == EACCES; }
+
+// A new temporary beside the file, write-locked from the moment it exists to
+// its rename, so that nodes clearing dead writers' temporaries leave it alone.
+// Between mkostemp and the lock another node may find it unlocked and take
+// it for a dead writer's: the lock is then refused or the name is gone, and
+// another temporary is made.
+int CreateTemporary(const std::string& dir, const std::string& base, const std::string& givenPath, int& fd,
+                    std::string& temp) {
+  for (int round = 0; round < 16; ++round) {
+    // Hidden and unique per call; never the name of a file the programs use.
+    temp = dir + "/." + base + ".XXXXXX";
+    fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return Fail(givenPath);
+    const int err = SetLock(fd, F_WRLCK);
+    struct stat opened, named;
+    if (err == 0 ? fstat(fd, &opened) == 0 && lstat(temp.c_str(), &named) == 0 && SameFile(opened, named)
+                 : !HeldElsewhere(err))
+      return 0;
+    CloseFd(fd);  // the node that took it removes it
+    fd = -1;
+  }
+  return Failed(EAGAIN, givenPath, true);
+}
+
+bool TemporaryNameOf(const std::string& entry, const std::string& prefix) {
+  if (entry.size() != prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0) return false;
+  for (std::size_t i = prefix.size(); i < entry.size(); ++i) {
+    const char c = entry[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+  }
+  return true;
+}
+
+// A temporary whose lock can be had lost its writer (killed mid-write): it
+// is removed. A read lock is enough to ask, and needs only read access.
+void RemoveIfAbandoned(const std::string& temp) {
+  int fd = open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat opened, named;
+  if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && SetLock(fd, F_RDLCK) == 0 &&
+      lstat(temp.c_str(), &named) == 0 && SameFile(opened, named))
+    unlink(temp.c_str());
+  CloseFd(fd);
+}
+
+// Every `.NAME.xxxxxx` beside the file but this writer's own.
+void RemoveAbandonedTemporaries(const std::string& dir, const std::string& base, const std::string& own) {
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return;
+  const std::string prefix = "." + base + ".";
+  std::vector<std::string> found;
+  while (struct dirent* entry = readdir(d)) {
+    if (TemporaryNameOf(entry->d_name, prefix)) found.push_back(dir + "/" + entry->d_name);
+  }
+  closedir(d);
+  for (const std::string& temp : found)
+    if (temp != own) RemoveIfAbandoned(temp);
 }
 
 int Replace(const std::string& givenPath, const std::string& content) {
@@ -226,31 +358,30 @@ int Replace(const std::string& givenPath, const std::string& content) {
   struct stat old;
   bool hadOld = stat(path.c_str(), &old) == 0;
   if (hadOld) {
-    if (S_ISDIR(old.st_mode)) return ErrorFromErrno(EISDIR, path.c_str());
+    if (!S_ISREG(old.st_mode)) return WriteThrough(givenPath, path, old, content);
     mode = old.st_mode & 07777;
   }
 
-  // Hidden and unique per call; never the name of a file the programs use.
-  std::string temp = dir + "/." + BaseOf(path) + ".XXXXXX";
-  int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return Fail(temp);
+  std::string temp;
+  int fd = -1;
+  if (int error = CreateTemporary(dir, BaseOf(path), givenPath, fd, temp)) return error;
+  RemoveAbandonedTemporaries(dir, BaseOf(path), temp);
 
   int error = 0;
-  if (fchmod(fd, mode) != 0) error = Fail(temp);
+  if (fchmod(fd, mode) != 0) error = Fail(givenPath);
   if (error == 0 && hadOld && (old.st_uid != geteuid() || old.st_gid != getegid())) {
     // Only root can give a file away; for anyone else the mode bits carry it.
     int ignored = fchown(fd, old.st_uid, old.st_gid);
     (void)ignored;
   }
-  if (error == 0) error = WriteFully(fd, content.data(), content.size(), 0, temp);
-  if (error == 0 && fsync(fd) != 0) error = Fail(temp);
+  if (error == 0) error = WriteFully(fd, content.data(), content.size(), 0, givenPath);
+  if (error == 0 && fsync(fd) != 0) error = Fail(givenPath);
+  // The lock is held through the rename: until then the temporary is in use.
+  if (error == 0 && rename(temp.c_str(), path.c_str()) != 0) error = Fail(givenPath);
+  if (error != 0) unlink(temp.c_str());
   int closeErr = CloseFd(fd);
-  if (error == 0 && closeErr != 0) error = ErrorFromErrno(closeErr, temp.c_str());
-  if (error == 0 && rename(temp.c_str(), path.c_str()) != 0) error = Fail(path);
-  if (error != 0) {
-    unlink(temp.c_str());
-    return error;
-  }
+  if (error != 0) return error;
+  if (closeErr != 0) return Failed(closeErr, givenPath);
   return SyncDirectory(dir);
 }
 
@@ -273,6 +404,37 @@ std::string GameFilePath(const std::string& name) {
   return found;
 }
 
+std::string ReplacementTarget(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved != nullptr) {
+      std::string target = resolved;
+      std::free(resolved);
+      return target;
+    }
+  }
+  return path;
+}
+
+std::string PathBeside(const std::string& path, const std::string& name) {
+  if (path.find('/') == std::string::npos) return name;
+  return DirectoryOf(path) + "/" + name;
+}
+
+bool NamesSameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  const bool hasA = stat(a.c_str(), &sa) == 0;
+  const bool hasB = stat(b.c_str(), &sb) == 0;
+  if (hasA && hasB) return SameFile(sa, sb);
+  const std::string ra = ResolvedPath(a), rb = ResolvedPath(b);
+  if (ra == rb) return true;
+  const std::string here = ResolvedPath(".");
+  return DirectoryOf(ra) == here && DirectoryOf(rb) == here && strcasecmp(BaseOf(ra).c_str(), BaseOf(rb).c_str()) == 0;
+}
+
+const FileFailure& LastFileFailure() { return gLastFailure; }
+
 bool IsRegularFile(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -288,7 +450,7 @@ int FileOpen(File& file, const std::string& path, Access access, Share share, bo
   if (InjectedFault(err)) {
     file.fd = -1;
     file.path = path;
-    return ErrorFromErrno(err, path.c_str());
+    return Failed(err, path);
   }
   return OpenLocked(file, path, access, share, create);
 }
@@ -297,14 +459,14 @@ int FileClose(File& file) {
   int err = 0;
   if (InjectedFault(err)) {
     CloseFile(file);  // the descriptor goes all the same
-    return ErrorFromErrno(err, file.path.c_str());
+    return Failed(err, file.path);
   }
   return CloseFile(file);
 }
 
 int FileLength(const File& file, long long& length) {
   int err = 0;
-  if (InjectedFault(err)) return ErrorFromErrno(err, file.path.c_str());
+  if (InjectedFault(err)) return Failed(err, file.path);
   struct stat st;
   if (fstat(file.fd, &st) != 0) return Fail(file.path);
   length = st.st_size;
@@ -313,7 +475,7 @@ int FileLength(const File& file, long long& length) {
 
 int FileReadAt(const File& file, long long offset, char* buffer, std::size_t count) {
   int err = 0;
-  if (InjectedFault(err)) return ErrorFromErrno(err, file.path.c_str());
+  if (InjectedFault(err)) return Failed(err, file.path);
   std::size_t done = 0;
   while (done < count) {
     ssize_t got = pread(file.fd, buffer + done, count - done, offset + static_cast<long long>(done));
@@ -329,39 +491,39 @@ int FileReadAt(const File& file, long long offset, char* buffer, std::size_t cou
 
 int FileWriteAt(const File& file, long long offset, const char* buffer, std::size_t count) {
   int err = 0;
-  if (InjectedFault(err)) return ErrorFromErrno(err, file.path.c_str());
+  if (InjectedFault(err)) return Failed(err, file.path);
   return WriteFully(file.fd, buffer, count, offset, file.path);
 }
 
 int FileReadAll(const File& file, std::string& content) {
   int err = 0;
-  if (InjectedFault(err)) return ErrorFromErrno(err, file.path.c_str());
+  if (InjectedFault(err)) return Failed(err, file.path);
   return ReadAll(file, content);
 }
 
 int FileSync(const File& file) {
   int err = 0;
-  if (InjectedFault(err)) return ErrorFromErrno(err, file.path.c_str());
+  if (InjectedFault(err)) return Failed(err, file.path);
   if (fsync(file.fd) != 0 && errno != EINVAL) return Fail(file.path);
   return 0;
 }
 
 int ReplaceFile(const std::string& path, const std::string& content) {
   int err = 0;
-  if (InjectedFault(err)) return ErrorFromErrno(err, path.c_str());
+  if (InjectedFault(err)) return Failed(err, path);
   return Replace(path, content);
 }
 
 int RemoveFile(const std::string& path) {
   int err = 0;
-  if (InjectedFault(err)) return ErrorFromErrno(err, path.c_str());
+  if (InjectedFault(err)) return Failed(err, path);
   if (unlink(path.c_str()) != 0 && errno != ENOENT) return Fail(path);
   return 0;
 }
 
 int CopyPermissions(const std::string& from, const std::string& to) {
   int err = 0;
-  if (InjectedFault(err)) return ErrorFromErrno(err, to.c_str());
+  if (InjectedFault(err)) return Failed(err, to);
   struct stat st;
   if (stat(from.c_str(), &st) != 0) return errno == ENOENT ? 0 : Fail(from);
   if (chmod(to.c_str(), st.st_mode & 07777) != 0) return Fail(to);
@@ -370,14 +532,14 @@ int CopyPermissions(const std::string& from, const std::string& to) {
 
 int RenameFile(const std::string& from, const std::string& to) {
   int err = 0;
-  if (InjectedFault(err)) return ErrorFromErrno(err, to.c_str());
+  if (InjectedFault(err)) return Failed(err, to);
   if (rename(from.c_str(), to.c_str()) != 0) return Fail(to);
   return SyncDirectory(DirectoryOf(to));
 }
 
 int ReadWholeFile(const std::string& path, Share share, std::string& content) {
   int err = 0;
-  if (InjectedFault(err)) return ErrorFromErrno(err, path.c_str());
+  if (InjectedFault(err)) return Failed(err, path);
   File file;
   int error = OpenLocked(file, path, Access::Read, share, false);
   if (error != 0) return error;

@@ -14,9 +14,14 @@
 #include <set>
 #include <string>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <functional>
 
 namespace {
 
@@ -253,6 +258,202 @@ TEST_F(FilesTest, ReplaceThroughASymbolicLinkKeepsTheLink) {
   EXPECT_EQ(Read("bbs/top.asc"), "new");
 }
 
+// Something that is not a regular file at the path: a device or FIFO is
+// written through and stays what it was; anything else is refused at once.
+enum class Node { NullDevice, FifoWithoutReader, FifoWithReader, Folder, Socket, BlockDevice };
+
+struct NodeCase {
+  const char* name;
+  Node node;
+  int expected;
+  mode_t kind;  // what the path still is afterwards
+};
+
+class ReplaceNodeTest : public FilesTest, public ::testing::WithParamInterface<NodeCase> {};
+
+// A character device like /dev/null: our own where we may make one (so no
+// fault here can ever touch the machine's), else the real one, which only
+// root could replace.
+std::string NullDevice() {
+  if (mknod("null", S_IFCHR | 0666, makedev(1, 3)) == 0) return "null";
+  return "/dev/null";
+}
+
+TEST_P(ReplaceNodeTest, IsWrittenThroughOrRefusedButNeverReplaced) {
+  const NodeCase& c = GetParam();
+  std::string path = "TOP.ANS";
+  int reader = -1, listener = -1;
+  switch (c.node) {
+    case Node::NullDevice:
+      path = NullDevice();
+      break;
+    case Node::FifoWithoutReader:
+      ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+      break;
+    case Node::FifoWithReader:
+      ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+      reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+      ASSERT_GE(reader, 0);
+      break;
+    case Node::Folder:
+      ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+      break;
+    case Node::Socket: {
+      listener = socket(AF_UNIX, SOCK_STREAM, 0);
+      struct sockaddr_un address {};
+      address.sun_family = AF_UNIX;
+      std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+      ASSERT_EQ(bind(listener, reinterpret_cast<struct sockaddr*>(&address), sizeof address), 0);
+      break;
+    }
+    case Node::BlockDevice:
+      // Device number 0 is no device: nothing could ever be written to it.
+      if (mknod(path.c_str(), S_IFBLK | 0644, makedev(0, 0)) != 0) GTEST_SKIP() << "no mknod here";
+      break;
+  }
+  // Through a symbolic link the same.
+  ASSERT_EQ(symlink(path.c_str(), "LINK.ANS"), 0);
+  for (const char* name : {path.c_str(), "LINK.ANS"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ReplaceFile(name, "top ten\r\n"), c.expected);
+    struct stat st;
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & S_IFMT, c.kind);
+    if (reader >= 0) {
+      char buffer[64] = {};
+      EXPECT_EQ(read(reader, buffer, sizeof buffer), 9);
+      EXPECT_EQ(std::string(buffer), "top ten\r\n");
+    }
+  }
+  EXPECT_EQ(Entries().size(), path[0] == '/' ? 1u : 2u) << "a temporary was left";
+  if (reader >= 0) close(reader);
+  if (listener >= 0) close(listener);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Nodes, ReplaceNodeTest,
+    ::testing::Values(NodeCase{"NullDevice", Node::NullDevice, 0, S_IFCHR},
+                      NodeCase{"FifoWithoutReader", Node::FifoWithoutReader, 0, S_IFIFO},
+                      NodeCase{"FifoWithReader", Node::FifoWithReader, 0, S_IFIFO},
+                      NodeCase{"Folder", Node::Folder, ErrBadFileName, S_IFDIR},
+                      NodeCase{"Socket", Node::Socket, ErrBadFileName, S_IFSOCK},
+                      NodeCase{"BlockDevice", Node::BlockDevice, ErrBadFileName, S_IFBLK}),
+    [](const ::testing::TestParamInfo<NodeCase>& info) { return std::string(info.param.name); });
+
+// A writer killed mid-write leaves its temporary; the next replacement of the
+// same file removes it, but never one whose writer still holds its lock, nor
+// anything that only looks like one.
+TEST_F(FilesTest, ReplaceRemovesDeadWritersTemporariesOnly) {
+  Write("JACKPOT.DVL", " 10000 \r\n");
+  Write(".JACKPOT.DVL.dead01", " 1");
+  Write(".JACKPOT.DVL.Dead02", "", 0600);
+  Write(".JACKPOT.DVL.live01", " 2");
+  Write(".TOPTEN.ANS.dead03", "x");  // another file's: its own replacement clears it
+  Write(".JACKPOT.DVL.short", "x");
+  Write(".JACKPOT.DVL.toolong7", "x");
+  Write("JACKPOT.DVL.dead04", "x");
+  // A live writer, as a node in the middle of its write holds it.
+  const int live = open(".JACKPOT.DVL.live01", O_RDWR);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(fcntl(live, F_OFD_SETLK, &lock), 0);
+
+  ASSERT_EQ(ReplaceFile("JACKPOT.DVL", " 10005 \r\n"), 0);
+  EXPECT_EQ(Read("JACKPOT.DVL"), " 10005 \r\n");
+  EXPECT_EQ(Entries(), (std::set<std::string>{"JACKPOT.DVL", ".JACKPOT.DVL.live01", ".TOPTEN.ANS.dead03",
+                                              ".JACKPOT.DVL.short", ".JACKPOT.DVL.toolong7", "JACKPOT.DVL.dead04"}));
+  close(live);
+  // Its writer gone, the next replacement takes it away too.
+  ASSERT_EQ(ReplaceFile("JACKPOT.DVL", " 10006 \r\n"), 0);
+  EXPECT_EQ(Entries().count(".JACKPOT.DVL.live01"), 0u);
+}
+
+// The writer's own temporary is locked while it is written: replacements of
+// the same file by another process meanwhile leave it, and every write ends
+// in place.
+TEST_F(FilesTest, AWritersTemporaryIsLockedUntilItsRename) {
+  Write("JACKPOT.DVL", " 10000 \r\n");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    for (int i = 0; i < 100; ++i)
+      if (ReplaceFile("JACKPOT.DVL", std::string(1 << 16, '7')) != 0) _exit(1);
+    _exit(0);
+  }
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(ReplaceFile("JACKPOT.DVL", " 1 \r\n"), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer lost its temporary";
+  EXPECT_EQ(Entries(), (std::set<std::string>{"JACKPOT.DVL"}));
+}
+
+// What the guards learn of the last failure: the errno, the path, and whether
+// it was the taking of a lock.
+TEST_F(FilesTest, TheLastFailureTellsALockFromARefusal) {
+  Write("DRAVLEN.USR", std::string(73, 'x'));
+  File held, mine;
+  ASSERT_EQ(FileOpen(held, "DRAVLEN.USR", Access::ReadWrite, Share::Exclusive, false), 0);
+  EXPECT_EQ(FileOpen(mine, "DRAVLEN.USR", Access::Read, Share::DenyWrite, false), ErrPermissionDenied);
+  EXPECT_TRUE(LastFileFailure().TakingLock);
+  EXPECT_EQ(LastFileFailure().Path, "DRAVLEN.USR");
+  FileClose(held);
+
+  InjectFileFault(1, EACCES);
+  EXPECT_EQ(FileOpen(mine, "DRAVLEN.USR", Access::Read, Share::DenyWrite, false), ErrPermissionDenied);
+  EXPECT_FALSE(LastFileFailure().TakingLock);
+  EXPECT_EQ(LastFileFailure().Errno, EACCES);
+  EXPECT_EQ(LastFileFailure().Path, "DRAVLEN.USR");
+
+  EXPECT_EQ(ReplaceFile("nodir/TOP.ASC", "x"), ErrPathNotFound);
+  EXPECT_EQ(LastFileFailure().Errno, ENOENT);
+  EXPECT_EQ(LastFileFailure().Path, "nodir/TOP.ASC") << "named as the caller named it, not the temporary";
+
+  // A call that succeeds forgets the failure before it.
+  ASSERT_EQ(FileOpen(mine, "DRAVLEN.USR", Access::Read, Share::DenyWrite, false), 0);
+  EXPECT_EQ(LastFileFailure().Errno, 0);
+  EXPECT_EQ(LastFileFailure().Path, "");
+  FileClose(mine);
+
+  EXPECT_TRUE(IsPermissionRefusal(EACCES));
+  EXPECT_TRUE(IsPermissionRefusal(EPERM));
+  EXPECT_TRUE(IsPermissionRefusal(EROFS));
+  EXPECT_FALSE(IsPermissionRefusal(EAGAIN));
+  EXPECT_EQ(SystemReason(EACCES), "Permission denied");
+}
+
+// One file under two names: the same inode where both exist, else the same
+// place, names compared without regard to case in the working directory.
+TEST_F(FilesTest, NamesSameFileByInodeOrByPlace) {
+  ASSERT_EQ(mkdir("bbs", 0755), 0);
+  Write("DRAVLEN.USR", "x");
+  Write("bbs/top.ans", "x");
+  Write("bbs/JACKPOT.DVL", "x");
+  ASSERT_EQ(link("DRAVLEN.USR", "bbs/hard.usr"), 0);
+  ASSERT_EQ(symlink("../DRAVLEN.USR", "bbs/soft.usr"), 0);
+  const std::string here = dir_;
+  struct {
+    const char* a;
+    std::string b;
+    bool same;
+  } const cases[] = {
+      {"DRAVLEN.USR", "DRAVLEN.USR", true},
+      {"DRAVLEN.USR", "./DRAVLEN.USR", true},
+      {"DRAVLEN.USR", here + "/DRAVLEN.USR", true},
+      {"DRAVLEN.USR", "bbs/hard.usr", true},
+      {"DRAVLEN.USR", "bbs/soft.usr", true},
+      {"DRAVLEN.USR", "bbs/top.ans", false},
+      {"JACKPOT.DVL", "bbs/JACKPOT.DVL", false},  // one missing, elsewhere
+      {"JACKPOT.DVL", "jackpot.dvl", true},       // both missing, here
+      {"DRAVLEN.ERR", "bbs/../dravlen.err", true},
+      {"bbs/NEW.ANS", "bbs/new.ans", false},      // case counts outside the working directory
+      {"bbs/NEW.ANS", "bbs/NEW.ANS", true},
+      {"/dev/null", "/dev/null", true},
+      {"/dev/null", "DRAVLEN.USR", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NamesSameFile(c.a, c.b), c.same) << c.a << " and " << c.b;
+}
+
 // A write that fails half-way (the file-size limit stands in for a full disk)
 // leaves the old file whole and no temporary behind.
 TEST_F(FilesTest, FailedReplaceLeavesTheOldFileAndNoTemporary) {
@@ -318,7 +519,8 @@ TEST_F(FilesTest, FailingOpensGiveTheirErrorNumbers) {
   File file;
   EXPECT_EQ(FileOpen(file, name, Access::Read, Share::DenyNone, false), 64);
   EXPECT_EQ(ReplaceFile("nodir/TOP.ASC", "x"), 76);
-  EXPECT_EQ(ReplaceFile("somedir", "x"), 75);
+  // A folder can never take a file's contents: no error the guards repeat.
+  EXPECT_EQ(ReplaceFile("somedir", "x"), 64);
   EXPECT_EQ(ErrorFromErrno(ENOENT, "nodir/X"), 76);
   EXPECT_EQ(ErrorFromErrno(ENOENT, "X"), 53);
 }
