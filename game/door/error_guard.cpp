@@ -3,6 +3,8 @@
 // A guard names the errors its operation waits out (a file another node holds)
 // and the lines the sysop reads when anything else goes wrong. The waiting has
 // a pause and a limit: a file locked for good must not keep a node spinning.
+// Only a lock held by another program is waited for: a file or folder the
+// door may not write says so at once, with the file's name.
 #include "game/door/error_guard.h"
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include "game/driver/leaving.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/program.h"
 
@@ -44,6 +47,19 @@ void PauseBeforeRetry() {
   // Delay returns at once when a watch has ended the wait; the pause is kept.
   const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (spent < RetryPauseSeconds) SleepSeconds(RetryPauseSeconds - spent);
+}
+
+// The step's error 70 came from a refusal by permissions (any file call but
+// the taking of a lock): waiting would not change it.
+bool RefusedByPermissions(int error) {
+  const FileFailure& failure = LastFileFailure();
+  return error == ErrPermissionDenied && !failure.TakingLock && IsPermissionRefusal(failure.Errno);
+}
+
+// "DRAVLEN.USR: Permission denied"
+std::string RefusalReason() {
+  const FileFailure& failure = LastFileFailure();
+  return failure.Path + ": " + SystemReason(failure.Errno);
 }
 
 // An error with no guard in force: nothing to log it under.
@@ -158,13 +174,16 @@ void GuardedStep(const std::function<int()>& step) {
   const std::vector<int>& repeat = RetryableErrors(kind);
   const auto start = std::chrono::steady_clock::now();
   const double limit = RetryLimitSeconds();
-  while (error != 0 && std::find(repeat.begin(), repeat.end(), error) != repeat.end()) {
+  while (error != 0 && std::find(repeat.begin(), repeat.end(), error) != repeat.end() &&
+         !RefusedByPermissions(error)) {
     const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (waited >= limit) break;
     PauseBeforeRetry();
     error = step();
   }
-  if (error != 0) GuardError(error);
+  if (error == 0) return;
+  if (kind != GuardKind::None && RefusedByPermissions(error)) FatalFileError(error, kind, RefusalReason());
+  GuardError(error);
 }
 
 void GuardError(int error) {
@@ -172,7 +191,7 @@ void GuardError(int error) {
   FatalFileError(error, InForce);
 }
 
-void FatalFileError(int error, GuardKind kind) {
+void FatalFileError(int error, GuardKind kind, const std::string& reason) {
   // A visit under way is saved first: a missing help file must not cost the
   // player the visit's winnings. SaveVisit marks the visit as leaving, so an
   // error inside it ends here once, under the saving guard's lines.
@@ -181,10 +200,12 @@ void FatalFileError(int error, GuardKind kind) {
   const std::string first = "UNEXPECTED ERROR: #" + PrintedNumber(error);
   ConsoleMessage("");
   ConsoleMessage(first);
+  if (!reason.empty()) ConsoleMessage(reason);
   ClosePort();
 
   std::string log = first + "\r\n";
   for (const std::string& line : GuardMessageLines(kind)) log += line + "\r\n";
+  if (!reason.empty()) log += reason + "\r\n";
   const int logError = ReplaceFile(GameFilePath("DRAVLEN.ERR"), log);
   if (logError != 0) {
     ConsoleRestore();

@@ -3,7 +3,9 @@
 // Each file operation arms its guard for as long as it runs. A failing step is
 // repeated on the guard's sharing-conflict errors (every 50 ms, giving up after
 // a limit, 30 s unless DRAVLEN_RETRY_SECONDS says otherwise); any other error
-// ends the program through FatalFileError, which writes DRAVLEN.ERR anew.
+// ends the program through FatalFileError, which writes DRAVLEN.ERR anew. A
+// refusal by permissions is no sharing conflict, though it is error 70: it
+// ends the program at once, naming the file and the system's reason.
 #pragma once
 #include <functional>
 #include <string>
@@ -37,4 +39,6 @@ void GuardedStep(const std::function<int()>& step);
 
 // The common error ending: the number on the local screen, everything closed,
 // DRAVLEN.ERR written anew with the number and the guard's lines; exit 0.
-[[noreturn]] void FatalFileError(int error, GuardKind kind);
+// A `reason` ("DRAVLEN.USR: Permission denied") follows the number on the
+// local screen and the guard's lines in DRAVLEN.ERR.
+[[noreturn]] void FatalFileError(int error, GuardKind kind, const std::string& reason = "");

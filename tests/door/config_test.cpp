@@ -154,7 +154,10 @@ TEST_F(ConfigFile, PurgeDaysBeyond32BitsIsOverflow) {
   EXPECT_EQ(dir.Read("DRAVLEN.ERR"), ErrLog(6, ConfigLinesOfLog));
 }
 
-TEST_F(ConfigFile, UnreadableFileIsError70AfterTheRepeats) {
+// A refusal by permissions is no lock to wait for: error 70 at once, the
+// file and the reason after the guard's lines.
+TEST_F(ConfigFile, UnreadableFileIsError70AtOnceNamingIt) {
+  setenv("DRAVLEN_RETRY_SECONDS", "30", 1);
   const std::string path = dir.WriteLines("door.cfg", ElevenLines);
   ASSERT_EQ(chmod(path.c_str(), 0), 0);
   ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);

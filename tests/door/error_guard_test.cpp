@@ -145,23 +145,75 @@ TEST_F(GuardedSteps, FileFaultsBecomeTheirErrorNumbers) {
   struct {
     int err;
     int error;
-  } const cases[] = {{EIO, 57}, {ENOSPC, 61}, {ENOENT, 53}, {EMFILE, 67}, {EACCES, 70}};
+  } const cases[] = {{EIO, 57}, {ENOSPC, 61}, {ENOENT, 53}, {EMFILE, 67}};
   for (const auto& c : cases) {
     EXPECT_EXIT(
         {
           ErrorGuard guard(GuardKind::Dropfile);
           InjectFileFault(1, c.err);
           std::string content;
-          // EACCES is repeated like a lock; the fault fires once, so make it last.
-          GuardedStep([&] {
-            if (c.err == EACCES) InjectFileFault(1, c.err);
-            return ReadWholeFile("PLAYER.DOC", Share::DenyNone, content);
-          });
+          GuardedStep([&] { return ReadWholeFile("PLAYER.DOC", Share::DenyNone, content); });
           std::_Exit(9);
         },
         ::testing::ExitedWithCode(0), "UNEXPECTED ERROR: # " + std::to_string(c.error) + " ");
     EXPECT_EQ(dir.Read("DRAVLEN.ERR"), ErrLog(c.error, doortest::DropfileLinesOfLog));
   }
+}
+
+// A refusal by permissions is error 70 like a lock, but waiting never ends
+// it: every guard ends at once, and the file and the system's reason follow
+// the number on the screen and the guard's lines in the log.
+TEST_F(GuardedSteps, PermissionRefusalsEndAtOnceNamingTheFile) {
+  setenv("DRAVLEN_RETRY_SECONDS", "30", 1);
+  dir.Write("PLAYER.DOC", "help\r\n");
+  struct {
+    int err;
+    const char* reason;
+  } const refusals[] = {{EACCES, "Permission denied"}, {EPERM, "Operation not permitted"},
+                        {EROFS, "Read-only file system"}};
+  const GuardKind kinds[] = {GuardKind::Configuration, GuardKind::Dropfile,     GuardKind::Login,
+                             GuardKind::UserFile,      GuardKind::Jackpot,      GuardKind::Instructions,
+                             GuardKind::Saving,        GuardKind::Bulletins};
+  for (const auto& r : refusals) {
+    for (GuardKind kind : kinds) {
+      SCOPED_TRACE(std::string(r.reason) + ", guard " + std::to_string(static_cast<int>(kind)));
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_EXIT(
+          {
+            ErrorGuard guard(kind);
+            std::string content;
+            // Refused every time: only the lack of a repeat ends it soon.
+            GuardedStep([&] {
+              InjectFileFault(1, r.err);
+              return ReadWholeFile("PLAYER.DOC", Share::DenyNone, content);
+            });
+            std::_Exit(9);
+          },
+          ::testing::ExitedWithCode(0), std::string("UNEXPECTED ERROR: # 70 \n+PLAYER.DOC: ") + r.reason + "\n");
+      EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5);
+      EXPECT_EQ(dir.Read("DRAVLEN.ERR"), ErrLog(70, GuardMessageLines(kind)) + "PLAYER.DOC: " + r.reason + "\r\n");
+    }
+  }
+}
+
+// A lock another program holds is still waited for, and a 70 that ends the
+// waiting writes the log as ever, without a line of its own.
+TEST_F(GuardedSteps, OnlyALockHeldElsewhereIsWaitedFor) {
+  dir.Write("JACKPOT.DVL", " 777 \r\n");
+  File held;
+  ASSERT_EQ(FileOpen(held, "JACKPOT.DVL", Access::ReadWrite, Share::Exclusive, false), 0);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EXIT(
+      {
+        ErrorGuard guard(GuardKind::Jackpot);
+        File mine;
+        GuardedStep([&] { return FileOpen(mine, "JACKPOT.DVL", Access::Read, Share::DenyWrite, false); });
+        std::_Exit(9);
+      },
+      ::testing::ExitedWithCode(0), "UNEXPECTED ERROR: # 70 ");
+  EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.3);
+  EXPECT_EQ(dir.Read("DRAVLEN.ERR"), ErrLog(70, doortest::JackpotLinesOfLog));
+  FileClose(held);
 }
 
 TEST_F(GuardedSteps, WithoutAGuardAnErrorEndsWithoutALog) {

@@ -35,7 +35,7 @@ struct StartCase {
   std::vector<std::string> args;
   std::vector<std::string> messages;  // the lines on the sysop's screen, in order
   std::string log;                     // DRAVLEN.ERR afterwards ("" = none)
-  bool needsNonRoot = false;
+  bool unprivileged = false;  // run as nobody: root reads a file of mode 000
 };
 
 void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
@@ -94,8 +94,8 @@ std::vector<StartCase> StartCases() {
          chmod(dir.PathOf("DRAVLEN.CFG").c_str(), 0);
        },
        {"DRAVLEN.CFG"},
-       {"", "UNEXPECTED ERROR: # 70 "},
-       ErrLog(70, ConfigLog),
+       {"", "UNEXPECTED ERROR: # 70 ", "DRAVLEN.CFG: Permission denied"},
+       ErrLog(70, ConfigLog) + "DRAVLEN.CFG: Permission denied\r\n",
        true},
       {"MissingDropfile",
        [](const harness::WorkDir& dir) {
@@ -144,11 +144,12 @@ class StartTest : public ::testing::TestWithParam<std::tuple<StartCase, Console>
 
 TEST_P(StartTest, EndsWithItsMessageAndExitCodeZero) {
   const auto& [c, console] = GetParam();
-  if (c.needsNonRoot && geteuid() == 0) GTEST_SKIP() << "root reads a file of mode 000";
   harness::WorkDir dir;
   c.setUp(dir);
   harness::RunOptions options{.program = "dravlen", .args = c.args, .workdir = dir.Path(),
                               .console = console == Console::Pty, .env = {{"DRAVLEN_RETRY_SECONDS", "0.5"}}};
+  options.unprivileged = c.unprivileged;
+  if (c.unprivileged) chmod(dir.Path().c_str(), 0777);
   harness::Program game(options);
   ASSERT_TRUE(game.WaitForExit());
   EXPECT_EQ(game.TermSignal(), 0);

@@ -3,6 +3,7 @@
 #include "tests/harness/cp437.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -213,6 +214,9 @@ Program::Program(RunOptions options)
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGCHLD}) signal(sig, SIG_DFL);
+    if (options_.unprivileged && geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+      _exit(125);
     if (!options_.workdir.empty() && chdir(options_.workdir.c_str()) != 0) _exit(126);
     execve(path.c_str(), argv.data(), envp.data());
     const char* message = "harness: cannot start the program\n";

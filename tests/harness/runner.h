@@ -39,6 +39,10 @@ struct RunOptions {
   bool rawConsole = false;
   // The caller's terminal takes UTF-8 instead of CP437 (-utf8 callers).
   bool callerUtf8 = false;
+  // Run the child as nobody (uid and gid 65534, no other groups) when the test
+  // runs as root, as a BBS runs doors under a user of their own. The work dir
+  // and the program must be reachable for that user (a WorkDir is 0700).
+  bool unprivileged = false;
   // The child's environment is the test's, without LD_PRELOAD, FAKETIME*,
   // DRAVLEN_* and LC_*, plus LANG=C.UTF-8, TZ=UTC, TERM=xterm, then these
   // (an empty value removes a variable).
