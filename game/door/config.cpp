@@ -40,6 +40,35 @@ bool HandleNumber(const std::string& text, int& number) {
   EndProgram();
 }
 
+// A bulletin is rewritten whole at every farewell: one that names a file the
+// game keeps or reads would wipe it (every player gone with DRAVLEN.USR).
+// Checked before anything touches the user file; the two bulletins may well
+// name one file (both /dev/null: no bulletins).
+void RefuseOwnFilesAsBulletins() {
+  struct NamedFile {
+    std::string what;
+    std::string path;
+  };
+  const std::string dropfile = Switches.DropfileOverride.empty() ? Config.DropfilePath : Switches.DropfileOverride;
+  const NamedFile own[] = {
+      {"the user file", GameFilePath("DRAVLEN.USR")},    {"the jackpot file", GameFilePath("JACKPOT.DVL")},
+      {"the error log", GameFilePath("DRAVLEN.ERR")},    {"the instructions", GameFilePath("PLAYER.DOC")},
+      {"the configuration file", Switches.ConfigPath}, {"the dropfile", dropfile},
+  };
+  const NamedFile bulletins[] = {
+      {"Line 4 of your config file, the ANSI bulletin", Config.AnsiBulletinPath},
+      {"Line 5 of your config file, the plain bulletin", Config.PlainBulletinPath},
+  };
+  for (const NamedFile& bulletin : bulletins) {
+    if (bulletin.path.empty()) continue;
+    for (const NamedFile& file : own) {
+      if (file.path.empty() || !NamesSameFile(bulletin.path, file.path)) continue;
+      ConsoleMessage(bulletin.what + " " + bulletin.path + ", is " + file.what + " " + file.path + "!");
+      StopWith("Give each bulletin a file of its own.  Nothing was changed.");
+    }
+  }
+}
+
 }  // namespace
 
 void ParseCommandLine(int argc, char** argv) {
@@ -108,4 +137,5 @@ void ReadConfig() {
   const double purge = TextToNumber(lines[10]);
   if (!FitsInt32(purge)) GuardError(6);
   Config.PurgeDays = purge;
+  RefuseOwnFilesAsBulletins();
 }

@@ -2,6 +2,7 @@
 // whether to show them, say goodbye and give the line back to the BBS.
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "common/numbers.h"
@@ -22,6 +23,11 @@ namespace {
 // Records read per pass: the list is kept while reading, so memory stays the
 // same whatever the number of players.
 constexpr std::size_t RecordsPerRead = 1024;
+
+// The ANSI bulletin as this farewell wrote it. It is what the caller is
+// shown: the file may be a device or FIFO that gives nothing back (a sysop's
+// /dev/null), or already rewritten by another node.
+std::string AnsiBulletinWritten;
 
 // The money field (offset 60, 32-bit little-endian) read straight from a
 // record, to pass over the many records that cannot enter the list without
@@ -58,7 +64,7 @@ void ClearBothSides() {
 }
 
 // The question in the side panel of the machine screen; Y shows the ANSI
-// bulletin as it was just written.
+// bulletin just written, as it was built.
 void OfferBulletin() {
   ClearSidePanel();
   SendText("\x1b[17;55H\x1b[0;1;31mWould you like to see");
@@ -68,9 +74,7 @@ void OfferBulletin() {
   const std::string key = GetKey("YNyn");
   ClearBothSides();
   if (key != "Y" && key != "y") return;
-  std::string content;
-  GuardedStep([&] { return ReadWholeFile(Config.AnsiBulletinPath, Share::DenyWrite, content); });
-  for (const std::string& line : SplitLines(content)) SendLine(line);
+  for (const std::string& line : SplitLines(AnsiBulletinWritten)) SendLine(line);
   SendText("\x1b[1;31m" + std::string(25, ' ') + "Press <ANY KEY> to continue...");
   WaitKey();
 }
@@ -101,7 +105,8 @@ void WriteTopTenBulletins() {
   GuardedStep([&] { return FileOpen(users, GameFilePath("DRAVLEN.USR"), Access::ReadWrite, Share::Exclusive, true); });
   RankUserFile(users, list);
   const std::string date = TodayDate();
-  GuardedStep([&] { return ReplaceFile(Config.AnsiBulletinPath, AnsiBulletin(list, date)); });
+  AnsiBulletinWritten = AnsiBulletin(list, date);
+  GuardedStep([&] { return ReplaceFile(Config.AnsiBulletinPath, AnsiBulletinWritten); });
   GuardedStep([&] { return ReplaceFile(Config.PlainBulletinPath, PlainBulletin(list, date)); });
   GuardedStep([&] { return FileClose(users); });
 }

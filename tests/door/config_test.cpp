@@ -112,11 +112,13 @@ TEST_F(ConfigFile, ElevenLinesAsTheyAreWithAnyLineEnd) {
 
 TEST_F(ConfigFile, LastLineNeedsNoLineEndAndBinaryBytesPass) {
   std::string text;
-  for (int i = 1; i <= 10; ++i) text += std::string("line\x00\xDB\x1b", 7) + std::to_string(i) + "\r\n";
+  // The number first: as paths, the lines end at their NUL, and bulletins
+  // that name the dropfile are refused.
+  for (int i = 1; i <= 10; ++i) text += "line" + std::to_string(i) + std::string("\x00\xDB\x1b", 3) + "\r\n";
   text += "7";  // line 11 without a line end
   Switches.ConfigPath = dir.Write("binary.cfg", text);
   ReadConfig();
-  EXPECT_EQ(Config.BbsName, std::string("line\x00\xDB\x1b" "1", 8));
+  EXPECT_EQ(Config.BbsName, std::string("line1\x00\xDB\x1b", 8));
   EXPECT_EQ(Config.PurgeDays, 7);
 }
 
@@ -168,8 +170,8 @@ TEST_F(ConfigFile, UnreadableFileIsError70AtOnceNamingIt) {
         if (geteuid() == 0 && setuid(65534) != 0) std::_Exit(3);
         ReadConfig();
       },
-      ::testing::ExitedWithCode(0), "UNEXPECTED ERROR: # 70 ");
-  EXPECT_EQ(dir.Read("DRAVLEN.ERR"), ErrLog(70, ConfigLinesOfLog));
+      ::testing::ExitedWithCode(0), "UNEXPECTED ERROR: # 70 \n+.*door.cfg: Permission denied");
+  EXPECT_EQ(dir.Read("DRAVLEN.ERR"), ErrLog(70, ConfigLinesOfLog) + path + ": Permission denied\r\n");
 }
 
 // --- The program started as a BBS starts it --------------------------------
