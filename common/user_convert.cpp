@@ -5,8 +5,13 @@
 // permission bits and renamed over DRAVLEN.USR, all while DRAVLEN.USR is held
 // with an exclusive lock: a node's pass never runs half on the old file and
 // half on the new, and a node waiting for the lock finds the new file.
-// A file already in the 73-byte layout is refused: converted twice, every
-// record after the first would be shifted.
+// The layout is told by the records themselves, not by the length alone (a
+// file of 72 new records and one of 73 old ones are both 5,256 bytes): a file
+// already in the 73-byte layout is refused, converted twice every record
+// after the first would be shifted; a file of neither layout is refused too.
+// A DRAVLEN.USR that is a symbolic link stays one: its target is replaced,
+// from a DRAVLEN.TMP beside the target, so the rename stays on one file
+// system.
 #include "common/user_convert.h"
 
 #include <algorithm>
@@ -62,9 +67,55 @@ int OpenUserFile(File& file, const std::string& path) {
   for (;;) {
     const int error = FileOpen(file, path, Access::ReadWrite, Share::Exclusive, true);
     if (error != ErrPermissionDenied && error != ErrFileAlreadyOpen && error != ErrPathAccess) return error;
+    // A file or folder the sysop may not write stays so: only a lock is waited for.
+    const FileFailure& failure = LastFileFailure();
+    if (!failure.TakingLock && IsPermissionRefusal(failure.Errno)) return error;
     if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= limit) return error;
     SleepSeconds(0.05);
   }
+}
+
+enum class Layout { Old, Converted, Neither };
+
+// True when every whole record of `size` bytes has a date the game's day
+// rule accepts at offset 50 and, with `flagged`, "N" or "Y" at offset 72;
+// else `bad` is the first record (from 1) that has not.
+int AllRecordsFit(const File& users, long long length, std::size_t size, bool flagged, bool& fit, long long& bad) {
+  fit = true;
+  const long long count = length / static_cast<long long>(size);
+  std::vector<char> block(RecordsPerBlock * size);
+  for (long long first = 0; first < count; first += static_cast<long long>(RecordsPerBlock)) {
+    const auto n = static_cast<std::size_t>(std::min<long long>(RecordsPerBlock, count - first));
+    if (int error = FileReadAt(users, first * static_cast<long long>(size), block.data(), n * size)) return error;
+    for (std::size_t i = 0; i < n; ++i) {
+      const char* record = block.data() + i * size;
+      long day = 0;
+      const bool flagFits = !flagged || record[OldUserRecordSize] == 'N' || record[OldUserRecordSize] == 'Y';
+      if (flagFits && StoredDayNumber(record + 50, day) == 0) continue;
+      fit = false;
+      bad = first + static_cast<long long>(i) + 1;
+      return 0;
+    }
+  }
+  return 0;
+}
+
+// Converted when it can be read both ways (the new layout is checked first):
+// refusing a good file costs nothing, converting it twice spoils it.
+int LayoutOf(const File& users, long long length, Layout& layout, long long& bad) {
+  layout = Layout::Old;
+  if (length == 0) return 0;
+  bool fit = false;
+  if (length % static_cast<long long>(UserRecordSize) == 0) {
+    if (int error = AllRecordsFit(users, length, UserRecordSize, true, fit, bad)) return error;
+    if (fit) {
+      layout = Layout::Converted;
+      return 0;
+    }
+  }
+  if (int error = AllRecordsFit(users, length, OldUserRecordSize, false, fit, bad)) return error;
+  if (!fit) layout = Layout::Neither;
+  return 0;
 }
 
 }  // namespace
@@ -73,7 +124,9 @@ void ConvertUserFile(std::FILE* screen) {
   std::fputs("\x1b[2J\x1b[1;1HWorking on player # \n", screen);
 
   const std::string usersPath = GameFilePath("DRAVLEN.USR");
-  const std::string tempPath = GameFilePath("DRAVLEN.TMP");
+  const std::string targetPath = ReplacementTarget(usersPath);
+  const std::string tempPath =
+      targetPath == usersPath ? GameFilePath("DRAVLEN.TMP") : PathBeside(targetPath, "DRAVLEN.TMP");
   File users;
   if (int error = OpenUserFile(users, usersPath)) {
     Failed(screen, "open", usersPath, error);
@@ -85,12 +138,26 @@ void ConvertUserFile(std::FILE* screen) {
     FileClose(users);
     return;
   }
-  if (length % static_cast<long long>(UserRecordSize) == 0 &&
-      length % static_cast<long long>(OldUserRecordSize) != 0) {
+  Layout layout = Layout::Old;
+  long long bad = 0;
+  if (int error = LayoutOf(users, length, layout, bad)) {
+    Failed(screen, "read", usersPath, error);
+    FileClose(users);
+    return;
+  }
+  if (layout == Layout::Converted) {
     std::fprintf(screen,
                  "%s already holds 73-byte records: it has been converted before.\n"
                  "Nothing was changed.\n",
                  usersPath.c_str());
+    FileClose(users);
+    return;
+  }
+  if (layout == Layout::Neither) {
+    std::fprintf(screen,
+                 "%s is no user file of 72-byte records: old record %lld holds no date.\n"
+                 "Nothing was changed.\n",
+                 usersPath.c_str(), bad);
     FileClose(users);
     return;
   }
@@ -145,11 +212,11 @@ void ConvertUserFile(std::FILE* screen) {
     return;
   }
   // Nodes running as other users must still reach the new file.
-  if (int error = CopyPermissions(usersPath, tempPath)) {
+  if (int error = CopyPermissions(targetPath, tempPath)) {
     abandon("set the permissions of", tempPath, error);
     return;
   }
-  if (int error = RenameFile(tempPath, usersPath)) {
+  if (int error = RenameFile(tempPath, targetPath)) {
     abandon("rename " + tempPath + " to", usersPath, error);
     return;
   }

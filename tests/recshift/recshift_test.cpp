@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 
@@ -52,10 +53,40 @@ struct Result {
   std::string output;
 };
 
-Result RunRecshift(const harness::WorkDir& dir, std::map<std::string, std::string> env = {}) {
-  harness::Program run({.program = "recshift", .workdir = dir.Path(), .console = false, .env = std::move(env)});
+Result RunRecshift(const harness::WorkDir& dir, std::map<std::string, std::string> env = {},
+                   bool unprivileged = false) {
+  harness::RunOptions options;
+  options.program = "recshift";
+  options.workdir = dir.Path();
+  options.console = false;
+  options.env = std::move(env);
+  options.unprivileged = unprivileged;
+  harness::Program run(options);
   EXPECT_TRUE(run.WaitForExit());
   return {run.ExitCode(), run.Output()};
+}
+
+// A current 73-byte record.
+std::string NewRecord(const std::string& old, char deleted = 'N') { return old + deleted; }
+
+// `count` players in one layout or the other. The names start with N, so an
+// old file also has "N" at offset 72 of its first 73 bytes.
+std::string Players(int count, bool converted) {
+  std::string file;
+  for (int i = 0; i < count; ++i) {
+    const std::string old = OldRecord("NO " + std::to_string(i + 1), "03-0" + std::to_string(1 + i % 9) + "-1996",
+                                      100 * i, i, i % 7);
+    file += converted ? NewRecord(old, i % 5 == 4 ? 'Y' : 'N') : old;
+  }
+  return file;
+}
+
+const std::string AlreadyConverted =
+    "DRAVLEN.USR already holds 73-byte records: it has been converted before.\nNothing was changed.\n";
+
+std::string NoLayout(int record) {
+  return "DRAVLEN.USR is no user file of 72-byte records: old record " + std::to_string(record) +
+         " holds no date.\nNothing was changed.\n";
 }
 
 TEST(Recshift, ThreeOldRecordsBecomeThreeNewOnes) {
@@ -101,7 +132,7 @@ TEST(Recshift, OddSizesMissingFilesAndNames) {
       {"no file", nullptr, "", 0},
       {"empty file", "DRAVLEN.USR", "", 0},
       {"lower-case name", "dravlen.usr", Ann, 1},
-      {"both layouts at once: converted", "DRAVLEN.USR", std::string(72 * 73, 'z'), 73},
+      {"shorter than one record", "DRAVLEN.USR", "short", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -118,15 +149,88 @@ TEST(Recshift, OddSizesMissingFilesAndNames) {
   }
 }
 
-TEST(Recshift, AConvertedFileIsRefusedUntouched) {
+// The layout is told by the records: a flag at offset 72 and a date at 50
+// for the current one, a date at 50 of every 72 bytes for the old one. 5,256
+// bytes are 72 new records and 73 old ones alike.
+struct LayoutCase {
+  const char* name;
+  std::string before;
+  int converted;       // records converted, or -1: refused
+  std::string refusal;  // the message when refused
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+
+class RecshiftLayouts : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(RecshiftLayouts, ConvertsOnlyAnOldFile) {
+  const LayoutCase& c = GetParam();
   harness::WorkDir dir;
-  const std::string converted = Ann + "N" + Bob + "N" + Cy + "N";
-  dir.Write("DRAVLEN.USR", converted);
+  dir.Write("DRAVLEN.USR", c.before);
   const Result r = RunRecshift(dir);
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.output, Header + "DRAVLEN.USR already holds 73-byte records: it has been converted before.\n"
-                               "Nothing was changed.\n");
-  EXPECT_EQ(dir.Read("DRAVLEN.USR"), converted);
+  if (c.converted < 0) {
+    EXPECT_EQ(r.output, Header + c.refusal);
+    EXPECT_EQ(dir.Read("DRAVLEN.USR"), c.before) << "a refused file must stay byte for byte";
+  } else {
+    EXPECT_EQ(r.output, Header + Counts(c.converted) + Done);
+    std::string expected;
+    for (int i = 0; i < c.converted; ++i) expected += NewRecord(c.before.substr(static_cast<std::size_t>(i) * 72, 72));
+    EXPECT_EQ(dir.Read("DRAVLEN.USR"), expected);
+  }
+  EXPECT_FALSE(dir.Exists("DRAVLEN.TMP"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RecshiftLayouts,
+    ::testing::Values(
+        LayoutCase{"Converted72Players", Players(72, true), -1, AlreadyConverted},
+        LayoutCase{"Old73Players", Players(73, false), 73, ""},
+        LayoutCase{"ConvertedThreePlayers", NewRecord(Ann) + NewRecord(Bob, 'Y') + NewRecord(Cy), -1, AlreadyConverted},
+        LayoutCase{"Old146PlayersWithAPartialRecord", Players(146, false) + "x", 146, ""},
+        LayoutCase{"NeitherLayout", std::string(72 * 73, 'z'), -1, NoLayout(1)},
+        LayoutCase{"ConvertedWithABlankDate", NewRecord(Ann) + NewRecord(OldRecord("X", "          ", 1, 1, 1)), -1,
+                   NoLayout(2)},
+        LayoutCase{"OldWithAnImpossibleDate", Ann + Bob + OldRecord("Z", "02-30-1996", 1, 1, 1), -1, NoLayout(3)}),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
+// A DRAVLEN.USR that is a symbolic link to a file in another folder stays a
+// link; its target is converted. The game folder is one RECSHIFT may not
+// write (it runs as nobody here): DRAVLEN.TMP has to be made beside the
+// target, where the rename cannot cross file systems.
+TEST(Recshift, ASymbolicLinkStaysAndItsTargetIsConverted) {
+  harness::WorkDir dir;
+  const std::string target = dir.Write("data/users.dat", Ann + Bob);
+  ASSERT_EQ(chmod(target.c_str(), 0666), 0);
+  ASSERT_EQ(chmod(dir.PathOf("data").c_str(), 0777), 0);
+  ASSERT_EQ(symlink("data/users.dat", dir.PathOf("DRAVLEN.USR").c_str()), 0);
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0555), 0);
+  const Result r = RunRecshift(dir, {}, true);
+  chmod(dir.Path().c_str(), 0755);
+  EXPECT_EQ(r.output, Header + Counts(2) + Done);
+  struct stat st;
+  ASSERT_EQ(lstat(dir.PathOf("DRAVLEN.USR").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(dir.Read("data/users.dat"), NewRecord(Ann) + NewRecord(Bob));
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0666u);
+  EXPECT_FALSE(dir.Exists("DRAVLEN.TMP"));
+  EXPECT_FALSE(dir.Exists("data/DRAVLEN.TMP"));
+}
+
+// A user file the sysop may not write is no lock to wait for: RECSHIFT says
+// so at once (the retry time left at its 30 s).
+TEST(Recshift, AUserFileItMayNotWriteEndsAtOnce) {
+  harness::WorkDir dir;
+  dir.Write("DRAVLEN.USR", Ann);
+  ASSERT_EQ(chmod(dir.PathOf("DRAVLEN.USR").c_str(), 0444), 0);
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
+  const auto start = std::chrono::steady_clock::now();
+  const Result r = RunRecshift(dir, {}, true);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5);
+  EXPECT_EQ(r.output, Header + "RECSHIFT could not open DRAVLEN.USR: error 70 (permission denied or locked by "
+                               "another program).\nDRAVLEN.USR has not been changed.\n");
+  EXPECT_EQ(dir.Read("DRAVLEN.USR"), Ann);
 }
 
 TEST(Recshift, AStaleTemporaryFileLeavesNoExtraPlayers) {
@@ -211,29 +315,30 @@ class RecshiftFaults : public ::testing::Test {
 };
 
 TEST_F(RecshiftFaults, AFileErrorNamesTheFileAndLeavesTheUserFileAlone) {
-  // The files layer's calls in order: open DRAVLEN.USR, its length, remove a
-  // stale DRAVLEN.TMP, open DRAVLEN.TMP, read a block, write it, sync, close,
-  // copy the permissions, rename.
+  // The files layer's calls in order: open DRAVLEN.USR, its length, read it
+  // to tell its layout, remove a stale DRAVLEN.TMP, open DRAVLEN.TMP, read a
+  // block, write it, sync, close, copy the permissions, rename.
   struct {
     int nth;
     int err;
     std::string message;
   } const cases[] = {
       {1, EIO, "RECSHIFT could not open DRAVLEN.USR: error 57 (device input/output error).\n"},
-      {3, EIO, "RECSHIFT could not remove the old DRAVLEN.TMP: error 57 (device input/output error).\n"},
-      {4, EMFILE, "RECSHIFT could not create DRAVLEN.TMP: error 67 (too many files).\n"},
-      {5, EIO, "RECSHIFT could not read DRAVLEN.USR: error 57 (device input/output error).\n"},
-      {6, ENOSPC, "RECSHIFT could not write DRAVLEN.TMP: error 61 (disk full).\n"},
-      {7, EIO, "RECSHIFT could not write DRAVLEN.TMP: error 57 (device input/output error).\n"},
-      {8, ENOSPC, "RECSHIFT could not write DRAVLEN.TMP: error 61 (disk full).\n"},
-      {10, EIO, "RECSHIFT could not rename DRAVLEN.TMP to DRAVLEN.USR: error 57 (device input/output error).\n"},
+      {3, EIO, "RECSHIFT could not read DRAVLEN.USR: error 57 (device input/output error).\n"},
+      {4, EIO, "RECSHIFT could not remove the old DRAVLEN.TMP: error 57 (device input/output error).\n"},
+      {5, EMFILE, "RECSHIFT could not create DRAVLEN.TMP: error 67 (too many files).\n"},
+      {6, EIO, "RECSHIFT could not read DRAVLEN.USR: error 57 (device input/output error).\n"},
+      {7, ENOSPC, "RECSHIFT could not write DRAVLEN.TMP: error 61 (disk full).\n"},
+      {8, EIO, "RECSHIFT could not write DRAVLEN.TMP: error 57 (device input/output error).\n"},
+      {9, ENOSPC, "RECSHIFT could not write DRAVLEN.TMP: error 61 (disk full).\n"},
+      {11, EIO, "RECSHIFT could not rename DRAVLEN.TMP to DRAVLEN.USR: error 57 (device input/output error).\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.nth);
     dir.Write("DRAVLEN.USR", Ann + Bob);
     InjectFileFault(c.nth, c.err);
     const std::string screen = Convert();
-    const std::size_t counts = c.nth >= 6 ? 2 : 0;
+    const std::size_t counts = c.nth >= 7 ? 2 : 0;
     EXPECT_EQ(screen, Header + Counts(static_cast<int>(counts)) + c.message + "DRAVLEN.USR has not been changed.\n");
     EXPECT_EQ(dir.Read("DRAVLEN.USR"), Ann + Bob);
     EXPECT_FALSE(dir.Exists("DRAVLEN.TMP"));
