@@ -97,8 +97,10 @@ long TodayNumber() {
 }
 
 // The purge pass: every record absent longer than PurgeDays is marked
-// deleted. Runs of marked records go back in one write each.
+// deleted. Runs of marked records go back in one write each. A negative
+// period purges nobody (taken as it stands, it would purge today's players).
 void PurgePass() {
+  if (Config.PurgeDays < 0) return;
   File file;
   OpenUserFile(file, Share::Exclusive);
   const long long count = RecordCount(file);

@@ -89,7 +89,7 @@ TEST_F(UserFile, PurgeMarksLongAbsentPlayersOnly) {
   struct {
     double purgeDays;
     std::string deleted;  // the Deleted byte of each record afterwards
-  } const cases[] = {{30, "NYNYNN"}, {0, "YYNYNY"}, {1, "YYNYNN"}, {-1, "YYYYNY"}};
+  } const cases[] = {{30, "NYNYNN"}, {0, "YYNYNY"}, {1, "YYNYNN"}, {-1, "NNNYNN"}, {-5, "NNNYNN"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.purgeDays);
     dir.Write("DRAVLEN.USR", before);
