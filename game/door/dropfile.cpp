@@ -204,10 +204,10 @@ void ReadPcBoard(const File& file) {
 
 }  // namespace
 
-std::string StripControlCharacters(const std::string& name) {
+std::string StripControlCharacters(const std::string& text) {
   std::string clean;
-  clean.reserve(name.size());
-  for (char c : name) {
+  clean.reserve(text.size());
+  for (char c : text) {
     const auto b = static_cast<unsigned char>(c);
     if (b >= 32 && b != 127) clean += c;
   }
@@ -239,7 +239,8 @@ void ReadDropfile() {
   else
     ReadLineFormat(file, format);
   GuardedStep([&] { return FileClose(file); });
-  // A name is shown to other callers in the bulletins: no escape sequence
-  // may ride along.
+  // A name is shown to other callers in the bulletins, the speed on the
+  // sysop's status line: no escape sequence may ride along.
   Drop.UserName = StripControlCharacters(Drop.UserName);
+  Drop.BaudText = StripControlCharacters(Drop.BaudText);
 }
