@@ -21,6 +21,7 @@
 #include "game/driver/terminal.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/program.h"
 
@@ -28,6 +29,7 @@ namespace {
 
 constexpr long long RecordSize = static_cast<long long>(UserRecordSize);
 constexpr std::size_t RecordsPerBlock = 1024;
+constexpr double MostMoney = 2147483647.0;  // the largest the 32-bit Money field holds
 
 std::string Trimmed(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');
@@ -215,8 +217,12 @@ void LoadPlayer() {
 }
 
 void WritePlayerRecord(int handsToday, int totalHands) {
-  const double credits = static_cast<double>(Game.Credits);
-  if (!FitsInt32(credits)) GuardError(6);
+  // Credits is single precision: above 2147483520 it holds 2^31, one past
+  // what the record holds, and winnings can take it further. The game's own
+  // arithmetic stops at the largest value the record holds.
+  double credits = static_cast<double>(Game.Credits);
+  if (credits > MostMoney) credits = MostMoney;
+  if (!FitsInt32(credits)) GuardError(ErrOverflow);
   const auto money = static_cast<int32_t>(RoundToWhole(credits));
 
   // Own record, else the first free slot, else a new record after the last
