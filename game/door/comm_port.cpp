@@ -185,12 +185,32 @@ bool SaysStdio(const std::string& setting) {
 
 std::string SerialPath(long long index) { return "/dev/ttyS" + IntegerText(index); }
 
+// Only a connected stream socket carries a caller: a listening or UDP
+// socket handed over by mistake is named and the program ends.
 void OpenInheritedSocket(long handle, const std::string& named) {
   int fd = handle >= 0 && handle <= 0x7FFFFFFF ? static_cast<int>(handle) : -1;
-  if (!PortIsSocket(fd)) {
-    EndWith(named + " " + IntegerText(handle) + " is not an open socket.");
+  const std::string it = named + " " + IntegerText(handle);
+  switch (PortSocketUse(fd)) {
+    case SocketUse::NotSocket:
+      EndWith(it + " is not an open socket.");
+    case SocketUse::Listening:
+      EndWith(it + " is a listening socket, not a caller's connection.");
+    case SocketUse::Datagram:
+      EndWith(it + " is a datagram (UDP) socket, not a caller's connection.");
+    case SocketUse::OtherType:
+      EndWith(it + " is not a stream socket, so not a caller's connection.");
+    case SocketUse::NotConnected:
+      EndWith(it + " is a socket not connected to a caller.");
+    case SocketUse::Caller:
+      break;
   }
   StartSocket(PortKind::Socket, fd, false);
+}
+
+// DOOR32.SYS line 2 must be a whole number before it can name a descriptor.
+void CheckDoor32Handle(const std::string& named) {
+  if (Drop.CommHandleWhole) return;
+  EndWith(named + " \"" + StripControlCharacters(Drop.CommHandleText) + "\" is not a whole number.");
 }
 
 void OpenConnectBack(const std::string& target) {
@@ -280,10 +300,14 @@ void OpenCommPort() {
   if (Switches.SocketHandle >= 0) return OpenInheritedSocket(Switches.SocketHandle, "The -socket handle");
   if (!Switches.ConnectTarget.empty()) return OpenConnectBack(Switches.ConnectTarget);
   if (Drop.CommType == 2) {
+    CheckDoor32Handle("The DOOR32.SYS socket handle");
     if (Drop.CommHandle <= 0) return StartStdio(0, 1);
     return OpenInheritedSocket(Drop.CommHandle, "The DOOR32.SYS socket handle");
   }
-  if (Drop.CommType == 1) return OpenInheritedSerial(Drop.CommHandle);
+  if (Drop.CommType == 1) {
+    CheckDoor32Handle("The DOOR32.SYS serial handle");
+    return OpenInheritedSerial(Drop.CommHandle);
+  }
   if (SaysStdio(Config.PortSetting)) return StartStdio(0, 1);
   OpenConfiguredSerial();
 }

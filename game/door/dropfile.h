@@ -10,6 +10,8 @@ struct DropInfo {
   std::string AnsiMode;        // exactly "0" = no ANSI
   int CommType = -1;           // DOOR32.SYS line 1 (0 local, 1 serial, 2 telnet); -1 other formats
   long CommHandle = 0;         // DOOR32.SYS line 2: the inherited descriptor
+  std::string CommHandleText;  // DOOR32.SYS line 2 as read
+  bool CommHandleWhole = true; // false: line 2 is not a whole number of 32 bits (CommHandle 0)
 };
 
 extern DropInfo Drop;

@@ -13,6 +13,7 @@ struct Expected {
   std::string name, baud, seconds, local, ansi;
   int commType = -1;
   long commHandle = 0;
+  bool commHandleWhole = true;
 };
 
 struct DropCase {
@@ -157,6 +158,29 @@ const DropCase Cases[] = {
      {"JOHN DOE", kCleanSpeed, "60", "0", "0"}},
     {"PcBoardSpeedLosesControlBytes", "PCBOARD.SYS", {}, PcBoardWithSpeed("96\x1b\x07" "0"),
      {"JOHN DOE", "960", "2700", "0", "1"}},
+    // DOOR32.SYS line 2 is the handle only as a whole number of 32 bits.
+    {"Door32HandleBlanksAndSign", "DOOR32.SYS", Door32("2", " +7 ", "J", "JD", "1"), "",
+     {"JD", "115200", "2700", "0", "1", 2, 7}},
+    {"Door32HandleLowest", "DOOR32.SYS", Door32("2", "-2147483648", "J", "JD", "1"), "",
+     {"JD", "115200", "2700", "0", "1", 2, -2147483648L}},
+    {"Door32HandleHighest", "DOOR32.SYS", Door32("2", "2147483647", "J", "JD", "1"), "",
+     {"JD", "115200", "2700", "0", "1", 2, 2147483647L}},
+    {"Door32HandleAbc", "DOOR32.SYS", Door32("2", "abc", "J", "JD", "1"), "",
+     {"JD", "115200", "2700", "0", "1", 2, 0, false}},
+    {"Door32HandleEmpty", "DOOR32.SYS", Door32("2", "", "J", "JD", "1"), "",
+     {"JD", "115200", "2700", "0", "1", 2, 0, false}},
+    {"Door32HandleBlank", "DOOR32.SYS", Door32("2", "   ", "J", "JD", "1"), "",
+     {"JD", "115200", "2700", "0", "1", 2, 0, false}},
+    {"Door32HandleHex", "DOOR32.SYS", Door32("2", "0x5", "J", "JD", "1"), "",
+     {"JD", "115200", "2700", "0", "1", 2, 0, false}},
+    {"Door32HandleFraction", "DOOR32.SYS", Door32("2", "5.0", "J", "JD", "1"), "",
+     {"JD", "115200", "2700", "0", "1", 2, 0, false}},
+    {"Door32HandleBeyond32Bits", "DOOR32.SYS", Door32("2", "4294967301", "J", "JD", "1"), "",
+     {"JD", "115200", "2700", "0", "1", 2, 0, false}},
+    {"Door32HandleJustPast32Bits", "DOOR32.SYS", Door32("2", "2147483648", "J", "JD", "1"), "",
+     {"JD", "115200", "2700", "0", "1", 2, 0, false}},
+    {"Door32HandleSignAlone", "DOOR32.SYS", Door32("2", "-", "J", "JD", "1"), "",
+     {"JD", "115200", "2700", "0", "1", 2, 0, false}},
     {"MinutesWithFraction", "INFO.BBS", Lines(8, {{7, "0.5"}}), "", {"filler 1", "filler 2", "30", "0", "0"}},
     {"MinutesNoNumber", "INFO.BBS", Lines(8, {{7, "lots"}}), "", {"filler 1", "filler 2", "0", "0", "0"}},
 };
@@ -181,6 +205,7 @@ TEST_P(DropfileTable, EveryFieldWithEveryLineEnd) {
     EXPECT_EQ(Drop.AnsiMode, e.ansi);
     EXPECT_EQ(Drop.CommType, e.commType);
     EXPECT_EQ(Drop.CommHandle, e.commHandle);
+    EXPECT_EQ(Drop.CommHandleWhole, e.commHandleWhole);
     EXPECT_EQ(Config.DropfilePath, path);  // opened as the sysop wrote it
   }
 }
