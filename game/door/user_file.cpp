@@ -1,11 +1,17 @@
-// The shared user file DRAVLEN.USR: the local login, the purge and find
-// passes at start-up, and the player's record at the end of a visit.
+// The shared user file DRAVLEN.USR: the local login, the lock named after
+// the player, the purge and find passes at start-up, and the player's record
+// at the end of a visit.
 //
 // Nodes share the file, so every pass that writes holds an exclusive lock on
 // it from its first read to its last write; two nodes never overwrite each
 // other's records. Records are read in blocks (memory does not grow with the
 // number of players) and written back in place, one whole record at a time;
 // an incomplete record at the end of the file is never read or written.
+//
+// A player plays on one node at a time: from before the record is read until
+// the program ends, the visit holds a lock named after the player (a byte far
+// beyond the records), so the visit of one node is never undone by another
+// node's save of the same player.
 #include "game/door/user_file.h"
 
 #include <algorithm>
@@ -14,6 +20,7 @@
 
 #include "common/numbers.h"
 #include "common/user_record.h"
+#include "game/door/comm_port.h"
 #include "game/door/config.h"
 #include "game/door/dropfile.h"
 #include "game/door/error_guard.h"
@@ -159,7 +166,51 @@ void FillNewRecord(char bytes[UserRecordSize], int handsToday, int totalHands, i
   EncodeUserRecord(record, bytes);
 }
 
+// The lock named after the current player, open from LockPlayer to the end.
+File PlayerLock;
+
+// The name as the name match reads it (cut to 50, upper-cased, trailing
+// blanks gone), hashed (FNV-1a) to the 62 bits of a name lock: "carol " and
+// "CAROL" share one lock, two different players practically never do.
+unsigned long long NameLockKey(const std::string& name) {
+  unsigned long long hash = 14695981039346656037ULL;
+  for (char c : ComparedName(name)) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ULL;
+  }
+  return hash & ((1ULL << 62) - 1);
+}
+
+void ReleasePlayerLock() {
+  if (PlayerLock.fd >= 0) FileClose(PlayerLock);
+}
+
+// Another node has this player's visit: the caller and the sysop are told,
+// and the program ends before the title with nothing read or saved.
+[[noreturn]] void TurnAwaySecondVisit() {
+  OpenCommPort();
+  ConsoleMessage(WithoutTrailingBlanks(Drop.UserName) + " is already playing on another node.");
+  SendRemote("\r\nYou are already playing on another node.\r\n");
+  ClosePort();
+  EndProgram();
+}
+
 }  // namespace
+
+void LockPlayer() {
+  static bool releaseRegistered = false;
+  if (!releaseRegistered) {
+    AtEndProgram(ReleasePlayerLock);
+    releaseRegistered = true;
+  }
+  ReleasePlayerLock();
+  ErrorGuard guard(GuardKind::UserFile);
+  bool takenElsewhere = false;
+  GuardedStep([&] {
+    return FileLockName(PlayerLock, GameFilePath("DRAVLEN.USR"), NameLockKey(Drop.UserName), takenElsewhere);
+  });
+  if (takenElsewhere) TurnAwaySecondVisit();
+}
 
 void LocalLogin() {
   ErrorGuard guard(GuardKind::Login);
