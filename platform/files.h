@@ -2,8 +2,10 @@
 // replacement.
 //
 // Share modes are open-file-description locks (F_OFD_SETLK): deny-none takes no
-// lock, deny-write a read lock on the whole file, exclusive a write lock. A lock
-// that cannot be had is error 70 at once; the error guards repeat the step.
+// lock, deny-write a read lock on bytes 0 to 2^40-1 (far more than a file of
+// the game holds), exclusive a write lock on them; the bytes above carry the
+// name locks (FileLockName). A lock that cannot be had is error 70 at once;
+// the error guards repeat the step.
 // A lock belongs to the open file, not to its name: once granted it is checked
 // against the path (fstat against stat) and the file reopened when another
 // process has renamed a new file into place meanwhile.
@@ -75,6 +77,16 @@ int CopyPermissions(const std::string& from, const std::string& to);
 // Renames `from` over `to` and syncs the directory, so the new name survives
 // a crash once this returns.
 int RenameFile(const std::string& from, const std::string& to);
+
+// A name lock of the shared file at `path` (created when missing): a write
+// lock on the one byte 2^40 + `key` (`key` below 2^62), beside the share-mode
+// locks and never in their way, held on a descriptor of its own in `file`
+// until FileClose; it ends with the process, however that ends. Returns 0 with
+// `takenElsewhere` false once held; 0 with `takenElsewhere` true (and `file`
+// not open) when another open of the file holds the same name lock; otherwise
+// an error number (70 while some other lock over that byte, such as one on the
+// whole file, is in the way).
+int FileLockName(File& file, const std::string& path, unsigned long long key, bool& takenElsewhere);
 
 // Opens, locks, reads all of `path` and closes it.
 int ReadWholeFile(const std::string& path, Share share, std::string& content);

@@ -83,17 +83,51 @@ int CloseFd(int fd) {
   return 0;
 }
 
+// The share-mode locks cover bytes 0 to 2^40-1, far beyond any file the
+// programs write; the bytes above are left to the name locks, so a visit
+// holding one never stands in the way of a save.
+constexpr off_t ShareRangeLength = off_t{1} << 40;
+constexpr unsigned long long NameKeyMask = (1ULL << 62) - 1;
+
 int SetLock(int fd, short type) {
   struct flock lock;
   std::memset(&lock, 0, sizeof lock);
   lock.l_type = type;
   lock.l_whence = SEEK_SET;
   lock.l_start = 0;
-  lock.l_len = 0;  // the whole file, however long it grows
+  lock.l_len = ShareRangeLength;
   while (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
     if (errno != EINTR) return errno;
   }
   return 0;
+}
+
+// The write lock on the one byte at `start`.
+int SetByteLock(int fd, off_t start) {
+  struct flock lock;
+  std::memset(&lock, 0, sizeof lock);
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = start;
+  lock.l_len = 1;
+  while (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+// True when the write lock on the one byte at `start` cannot be had because
+// another open of the file holds exactly that byte: the same name lock, and
+// not a lock over the whole file.
+bool HeldAsNameLock(int fd, off_t start) {
+  struct flock probe;
+  std::memset(&probe, 0, sizeof probe);
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = start;
+  probe.l_len = 1;
+  if (fcntl(fd, F_OFD_GETLK, &probe) != 0) return false;
+  return probe.l_type != F_UNLCK && probe.l_start == start && probe.l_len == 1;
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
@@ -535,6 +569,43 @@ int RenameFile(const std::string& from, const std::string& to) {
   if (InjectedFault(err)) return Failed(err, to);
   if (rename(from.c_str(), to.c_str()) != 0) return Fail(to);
   return SyncDirectory(DirectoryOf(to));
+}
+
+int FileLockName(File& file, const std::string& path, unsigned long long key, bool& takenElsewhere) {
+  takenElsewhere = false;
+  int err = 0;
+  if (InjectedFault(err)) {
+    file.fd = -1;
+    file.path = path;
+    return ErrorFromErrno(err, path.c_str());
+  }
+  const off_t start = ShareRangeLength + static_cast<off_t>(key & NameKeyMask);
+  // As with the share modes, a lock had on a file renamed away meanwhile
+  // (RECSHIFT) is tried again on the new one.
+  for (int round = 0; round < 16; ++round) {
+    File opened;
+    int error = OpenLocked(opened, path, Access::ReadWrite, Share::DenyNone, true);
+    if (error != 0) return error;
+    err = SetByteLock(opened.fd, start);
+    if (err != 0) {
+      const bool sameName = (err == EAGAIN || err == EACCES) && HeldAsNameLock(opened.fd, start);
+      CloseFile(opened);
+      if (sameName) {
+        takenElsewhere = true;
+        return 0;
+      }
+      return ErrorFromErrno(err, path.c_str());
+    }
+    struct stat locked, named;
+    if (fstat(opened.fd, &locked) == 0 && stat(path.c_str(), &named) == 0 && SameFile(locked, named)) {
+      file = opened;
+      return 0;
+    }
+    CloseFile(opened);
+  }
+  file.fd = -1;
+  file.path = path;
+  return ErrPermissionDenied;
 }
 
 int ReadWholeFile(const std::string& path, Share share, std::string& content) {

@@ -18,6 +18,18 @@ bool PortIsOpen(int fd);
 bool PortIsSocket(int fd);
 bool PortIsTerminal(int fd);
 
+// What a descriptor handed over as the caller's line is; only a connected
+// stream socket (TCP, a Unix stream socket) carries a caller.
+enum class SocketUse {
+  NotSocket,     // closed, or not a socket at all
+  Caller,        // a connected stream socket
+  Listening,     // a stream socket waiting for connections (SO_ACCEPTCONN)
+  Datagram,      // a datagram socket (UDP), connected or not
+  OtherType,     // another kind of socket (raw, sequenced packets)
+  NotConnected,  // a stream socket with no peer
+};
+SocketUse PortSocketUse(int fd);
+
 // Remembers the file status flags of `fd` and, on a terminal, its settings, so
 // PortRestoreAll can put them back. Call before changing anything on it.
 void PortRemember(int fd);

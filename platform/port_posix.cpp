@@ -99,6 +99,26 @@ bool PortIsSocket(int fd) {
 
 bool PortIsTerminal(int fd) { return fd >= 0 && isatty(fd) == 1; }
 
+SocketUse PortSocketUse(int fd) {
+  if (!PortIsSocket(fd)) return SocketUse::NotSocket;
+  int type = 0;
+  socklen_t length = sizeof type;
+  if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0) return SocketUse::NotSocket;
+  if (type == SOCK_DGRAM) return SocketUse::Datagram;
+  if (type != SOCK_STREAM) return SocketUse::OtherType;
+  int listening = 0;
+  length = sizeof listening;
+  if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) == 0 && listening != 0) {
+    return SocketUse::Listening;
+  }
+  sockaddr_storage peer{};
+  length = sizeof peer;
+  if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 && errno == ENOTCONN) {
+    return SocketUse::NotConnected;
+  }
+  return SocketUse::Caller;
+}
+
 void PortRemember(int fd) {
   for (const Remembered& r : RememberedFds) {
     if (r.fd == fd) return;  // the first look is the one to restore

@@ -4,6 +4,7 @@
 // Whatever the kind, input arrives here as bytes, goes through libtelnet on a
 // socket (negotiations and subnegotiations dropped, IAC IAC kept as 0xFF), has
 // its line ends folded into one CR, and waits in Input for ReadByte. The
+// caller's input is never decompressed, whatever the caller sends. The
 // descriptors themselves are handled in platform/port.h.
 #include "game/door/comm_port.h"
 
@@ -38,6 +39,8 @@ struct CommPortState {
   bool Utf8 = false;
   bool AfterCr = false;      // the last byte in was CR: a following LF or NUL belongs to it
   telnet_t* Telnet = nullptr;
+  bool AfterIac = false;     // the last byte given to libtelnet was IAC
+  bool TelnetInflating = false;  // libtelnet has just switched decompression on
   std::string Input;         // normalised bytes not yet read
   std::size_t InputPos = 0;
 };
@@ -72,8 +75,41 @@ void TakeBytes(const char* bytes, std::size_t size) {
 
 // The BBS set the line up before it started us; an answer from us to a
 // late or repeated proposal would undo its settings, so nothing is sent back.
+// Subnegotiations are dropped whatever their option: the door agreed to none.
 void OnTelnet(telnet_t*, telnet_event_t* event, void*) {
-  if (event->type == TELNET_EV_DATA) TakeBytes(event->data.buffer, event->data.size);
+  if (event->type == TELNET_EV_DATA) {
+    TakeBytes(event->data.buffer, event->data.size);
+  } else if (event->type == TELNET_EV_COMPRESS && event->compress.state == 1) {
+    Port.TelnetInflating = true;
+  }
+}
+
+// libtelnet built with zlib inflates everything after a caller's IAC SB
+// COMPRESS2 IAC SE, though the door never offered compression: a caller could
+// garble its own keys or make the door inflate gigabytes. So the bytes go to
+// libtelnet in pieces that end after every IAC SE; when one of them switched
+// decompression on, nothing after it has been given to libtelnet yet, and the
+// parser is replaced by a fresh one (in plain data state, as the old one was
+// after the SE) before the next byte.
+void FeedTelnet(const char* bytes, std::size_t size) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    const bool pieceEnds = (Port.AfterIac && byte == TELNET_SE) || i + 1 == size;
+    Port.AfterIac = byte == TELNET_IAC;
+    if (!pieceEnds) continue;
+    telnet_recv(Port.Telnet, bytes + start, i + 1 - start);
+    start = i + 1;
+    if (Port.TelnetInflating) {
+      Port.TelnetInflating = false;
+      telnet_free(Port.Telnet);
+      Port.Telnet = telnet_init(NoOptions, OnTelnet, 0, nullptr);
+      if (Port.Telnet == nullptr) {
+        TakeBytes(bytes + start, size - start);
+        return;
+      }
+    }
+  }
 }
 
 bool SocketKind(PortKind kind) { return kind == PortKind::Socket || kind == PortKind::ConnectBack; }
@@ -91,7 +127,7 @@ void TakeInput() {
     }
     if (n == 0) return;
     if (Port.Telnet) {
-      telnet_recv(Port.Telnet, chunk, static_cast<std::size_t>(n));
+      FeedTelnet(chunk, static_cast<std::size_t>(n));
     } else {
       TakeBytes(chunk, static_cast<std::size_t>(n));
     }
@@ -185,12 +221,32 @@ bool SaysStdio(const std::string& setting) {
 
 std::string SerialPath(long long index) { return "/dev/ttyS" + IntegerText(index); }
 
+// Only a connected stream socket carries a caller: a listening or UDP
+// socket handed over by mistake is named and the program ends.
 void OpenInheritedSocket(long handle, const std::string& named) {
   int fd = handle >= 0 && handle <= 0x7FFFFFFF ? static_cast<int>(handle) : -1;
-  if (!PortIsSocket(fd)) {
-    EndWith(named + " " + IntegerText(handle) + " is not an open socket.");
+  const std::string it = named + " " + IntegerText(handle);
+  switch (PortSocketUse(fd)) {
+    case SocketUse::NotSocket:
+      EndWith(it + " is not an open socket.");
+    case SocketUse::Listening:
+      EndWith(it + " is a listening socket, not a caller's connection.");
+    case SocketUse::Datagram:
+      EndWith(it + " is a datagram (UDP) socket, not a caller's connection.");
+    case SocketUse::OtherType:
+      EndWith(it + " is not a stream socket, so not a caller's connection.");
+    case SocketUse::NotConnected:
+      EndWith(it + " is a socket not connected to a caller.");
+    case SocketUse::Caller:
+      break;
   }
   StartSocket(PortKind::Socket, fd, false);
+}
+
+// DOOR32.SYS line 2 must be a whole number before it can name a descriptor.
+void CheckDoor32Handle(const std::string& named) {
+  if (Drop.CommHandleWhole) return;
+  EndWith(named + " \"" + StripControlCharacters(Drop.CommHandleText) + "\" is not a whole number.");
 }
 
 void OpenConnectBack(const std::string& target) {
@@ -280,10 +336,14 @@ void OpenCommPort() {
   if (Switches.SocketHandle >= 0) return OpenInheritedSocket(Switches.SocketHandle, "The -socket handle");
   if (!Switches.ConnectTarget.empty()) return OpenConnectBack(Switches.ConnectTarget);
   if (Drop.CommType == 2) {
+    CheckDoor32Handle("The DOOR32.SYS socket handle");
     if (Drop.CommHandle <= 0) return StartStdio(0, 1);
     return OpenInheritedSocket(Drop.CommHandle, "The DOOR32.SYS socket handle");
   }
-  if (Drop.CommType == 1) return OpenInheritedSerial(Drop.CommHandle);
+  if (Drop.CommType == 1) {
+    CheckDoor32Handle("The DOOR32.SYS serial handle");
+    return OpenInheritedSerial(Drop.CommHandle);
+  }
   if (SaysStdio(Config.PortSetting)) return StartStdio(0, 1);
   OpenConfiguredSerial();
 }

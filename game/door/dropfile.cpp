@@ -68,6 +68,29 @@ std::string MinutesAsSeconds(const std::string& minutesText) {
   return std::string(buffer, result.ptr);
 }
 
+// DOOR32.SYS line 2, the handle: a whole number of 32 bits (blanks around it
+// and a sign allowed), else false. A BBS writes nothing else there; anything
+// else read as a number would quietly mean stdio.
+bool WholeHandle(const std::string& text, long& handle) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return false;
+  const std::size_t last = text.find_last_not_of(' ');
+  std::size_t at = first;
+  bool negative = false;
+  if (text[at] == '+' || text[at] == '-') negative = text[at++] == '-';
+  if (at > last) return false;
+  long long value = 0;
+  for (; at <= last; ++at) {
+    if (text[at] < '0' || text[at] > '9') return false;
+    value = value * 10 + (text[at] - '0');
+    if (value > 2147483648LL) return false;
+  }
+  if (negative) value = -value;
+  if (value > 2147483647LL) return false;
+  handle = static_cast<long>(value);
+  return true;
+}
+
 // Lines 1 to `count` of the open file (index 0 unused); lines from
 // `required` + 1 on may be missing and are then left empty.
 std::vector<std::string> ReadLines(const File& file, int count, int required, int& got) {
@@ -125,8 +148,8 @@ void ReadLineFormat(const File& file, DropFormat format) {
       Drop.AnsiMode = line[10] == "0" ? "0" : "1";
       const double type = TextToNumber(line[1]);
       Drop.CommType = (type >= 0 && type <= 255) ? static_cast<int>(type) : -1;
-      const double handle = TextToNumber(line[2]);
-      Drop.CommHandle = FitsInt32(handle) ? static_cast<long>(RoundToWhole(handle)) : -1;
+      Drop.CommHandleText = line[2];
+      Drop.CommHandleWhole = WholeHandle(line[2], Drop.CommHandle);
       break;
     }
     case DropFormat::DorInfo: {
@@ -204,10 +227,10 @@ void ReadPcBoard(const File& file) {
 
 }  // namespace
 
-std::string StripControlCharacters(const std::string& name) {
+std::string StripControlCharacters(const std::string& text) {
   std::string clean;
-  clean.reserve(name.size());
-  for (char c : name) {
+  clean.reserve(text.size());
+  for (char c : text) {
     const auto b = static_cast<unsigned char>(c);
     if (b >= 32 && b != 127) clean += c;
   }
@@ -232,6 +255,8 @@ void ReadDropfile() {
 
   Drop.CommType = -1;
   Drop.CommHandle = 0;
+  Drop.CommHandleText.clear();
+  Drop.CommHandleWhole = true;
   File file;
   GuardedStep([&] { return FileOpen(file, path, Access::Read, Share::DenyNone, false); });
   if (format == DropFormat::PcBoard)
@@ -239,7 +264,8 @@ void ReadDropfile() {
   else
     ReadLineFormat(file, format);
   GuardedStep([&] { return FileClose(file); });
-  // A name is shown to other callers in the bulletins: no escape sequence
-  // may ride along.
+  // A name is shown to other callers in the bulletins, the speed on the
+  // sysop's status line: no escape sequence may ride along.
   Drop.UserName = StripControlCharacters(Drop.UserName);
+  Drop.BaudText = StripControlCharacters(Drop.BaudText);
 }

@@ -5,6 +5,10 @@
 // new value is renamed into place while the lock is held; a node waiting on
 // the old file notices the rename when its lock is granted and opens the new
 // file (the files layer compares the locked file with the name).
+//
+// A value read from the file that does not fit 32 bits is error 6; the
+// game's own growth stops at 2147483647, so a full jackpot never costs a
+// visit.
 #include "game/door/jackpot.h"
 
 #include "common/line_reader.h"
@@ -16,6 +20,7 @@
 namespace {
 
 constexpr int StartingJackpot = 10000;
+constexpr long long MostJackpot = 2147483647;
 
 std::string JackpotPath() { return GameFilePath("JACKPOT.DVL"); }
 
@@ -65,7 +70,7 @@ void WriteJackpot() {
   // From here on the guard of the caller (the saving guard) is in force.
   long long merged = Game.JackpotDelta < 0 ? StartingJackpot
                                            : static_cast<long long>(Game.Jackpot) + Game.JackpotDelta;
-  if (!FitsInt32(static_cast<double>(merged))) GuardError(6);
+  if (merged > MostJackpot) merged = MostJackpot;
   Game.Jackpot = static_cast<int>(merged);
   GuardedStep([&] { return ReplaceFile(path, PrintedNumber(Game.Jackpot) + "\r\n"); });
   GuardedStep([&] { return FileClose(file); });

@@ -1,11 +1,17 @@
-// The shared user file DRAVLEN.USR: the local login, the purge and find
-// passes at start-up, and the player's record at the end of a visit.
+// The shared user file DRAVLEN.USR: the local login, the lock named after
+// the player, the purge and find passes at start-up, and the player's record
+// at the end of a visit.
 //
 // Nodes share the file, so every pass that writes holds an exclusive lock on
 // it from its first read to its last write; two nodes never overwrite each
 // other's records. Records are read in blocks (memory does not grow with the
 // number of players) and written back in place, one whole record at a time;
 // an incomplete record at the end of the file is never read or written.
+//
+// A player plays on one node at a time: from before the record is read until
+// the program ends, the visit holds a lock named after the player (a byte far
+// beyond the records), so the visit of one node is never undone by another
+// node's save of the same player.
 #include "game/door/user_file.h"
 
 #include <algorithm>
@@ -14,6 +20,7 @@
 
 #include "common/numbers.h"
 #include "common/user_record.h"
+#include "game/door/comm_port.h"
 #include "game/door/config.h"
 #include "game/door/dropfile.h"
 #include "game/door/error_guard.h"
@@ -21,6 +28,7 @@
 #include "game/driver/terminal.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/program.h"
 
@@ -28,6 +36,7 @@ namespace {
 
 constexpr long long RecordSize = static_cast<long long>(UserRecordSize);
 constexpr std::size_t RecordsPerBlock = 1024;
+constexpr double MostMoney = 2147483647.0;  // the largest the 32-bit Money field holds
 
 std::string Trimmed(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');
@@ -97,8 +106,10 @@ long TodayNumber() {
 }
 
 // The purge pass: every record absent longer than PurgeDays is marked
-// deleted. Runs of marked records go back in one write each.
+// deleted. Runs of marked records go back in one write each. A negative
+// period purges nobody (taken as it stands, it would purge today's players).
 void PurgePass() {
+  if (Config.PurgeDays < 0) return;
   File file;
   OpenUserFile(file, Share::Exclusive);
   const long long count = RecordCount(file);
@@ -155,7 +166,51 @@ void FillNewRecord(char bytes[UserRecordSize], int handsToday, int totalHands, i
   EncodeUserRecord(record, bytes);
 }
 
+// The lock named after the current player, open from LockPlayer to the end.
+File PlayerLock;
+
+// The name as the name match reads it (cut to 50, upper-cased, trailing
+// blanks gone), hashed (FNV-1a) to the 62 bits of a name lock: "carol " and
+// "CAROL" share one lock, two different players practically never do.
+unsigned long long NameLockKey(const std::string& name) {
+  unsigned long long hash = 14695981039346656037ULL;
+  for (char c : ComparedName(name)) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ULL;
+  }
+  return hash & ((1ULL << 62) - 1);
+}
+
+void ReleasePlayerLock() {
+  if (PlayerLock.fd >= 0) FileClose(PlayerLock);
+}
+
+// Another node has this player's visit: the caller and the sysop are told,
+// and the program ends before the title with nothing read or saved.
+[[noreturn]] void TurnAwaySecondVisit() {
+  OpenCommPort();
+  ConsoleMessage(WithoutTrailingBlanks(Drop.UserName) + " is already playing on another node.");
+  SendRemote("\r\nYou are already playing on another node.\r\n");
+  ClosePort();
+  EndProgram();
+}
+
 }  // namespace
+
+void LockPlayer() {
+  static bool releaseRegistered = false;
+  if (!releaseRegistered) {
+    AtEndProgram(ReleasePlayerLock);
+    releaseRegistered = true;
+  }
+  ReleasePlayerLock();
+  ErrorGuard guard(GuardKind::UserFile);
+  bool takenElsewhere = false;
+  GuardedStep([&] {
+    return FileLockName(PlayerLock, GameFilePath("DRAVLEN.USR"), NameLockKey(Drop.UserName), takenElsewhere);
+  });
+  if (takenElsewhere) TurnAwaySecondVisit();
+}
 
 void LocalLogin() {
   ErrorGuard guard(GuardKind::Login);
@@ -213,8 +268,12 @@ void LoadPlayer() {
 }
 
 void WritePlayerRecord(int handsToday, int totalHands) {
-  const double credits = static_cast<double>(Game.Credits);
-  if (!FitsInt32(credits)) GuardError(6);
+  // Credits is single precision: above 2147483520 it holds 2^31, one past
+  // what the record holds, and winnings can take it further. The game's own
+  // arithmetic stops at the largest value the record holds.
+  double credits = static_cast<double>(Game.Credits);
+  if (credits > MostMoney) credits = MostMoney;
+  if (!FitsInt32(credits)) GuardError(ErrOverflow);
   const auto money = static_cast<int32_t>(RoundToWhole(credits));
 
   // Own record, else the first free slot, else a new record after the last

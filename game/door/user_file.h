@@ -3,6 +3,10 @@
 
 // The name prompt of local mode; fills Drop or ends the program.
 void LocalLogin();
+// Takes the lock named after the caller (Drop.UserName) for the rest of the
+// run; when another node holds it, tells the caller and the sysop and ends
+// the program. Runs before LoadPlayer reads the player's record.
+void LockPlayer();
 // Purges long-absent players, then finds or creates the caller's record:
 // sets Game.Player and Game.Credits.
 void LoadPlayer();

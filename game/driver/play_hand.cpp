@@ -16,6 +16,10 @@
 
 namespace {
 
+// The jackpot and the hand counters stop at the largest 32-bit value rather
+// than wrap to a negative one.
+int OneMore(int count) { return count < 2147483647 ? count + 1 : count; }
+
 void HoldCards() {
   for (;;) {
     const std::string key = GetKey("\r12345");
@@ -93,10 +97,10 @@ void EvaluateAndPay() {
 void PlayHand() {
   ShuffleDeck();
   // Every hand dealt grows the progressive jackpot by a dollar, whatever the bet.
-  Game.Jackpot += 1;
-  Game.JackpotDelta += 1;
-  Game.Player.TotalHands += 1;
-  Game.Player.HandsToday += 1;
+  Game.Jackpot = OneMore(Game.Jackpot);
+  Game.JackpotDelta = OneMore(Game.JackpotDelta);
+  Game.Player.TotalHands = OneMore(Game.Player.TotalHands);
+  Game.Player.HandsToday = OneMore(Game.Player.HandsToday);
   for (int pos = 1; pos <= 5; ++pos) {
     DealCard(pos);
     ShowCard(pos, Game.Hand[pos]);

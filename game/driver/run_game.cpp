@@ -36,6 +36,8 @@ void RunGame(int argc, char** argv) {
   ReadConfig();
   SeedRandom(Now());
   ReadDropfile();
+  // One node at a time per player: held before the record is read.
+  LockPlayer();
   LoadPlayer();
   if (TextToNumber(Drop.SecondsAllowed) > 3600) Drop.SecondsAllowed = "3600";
   OpenCommPort();

@@ -127,6 +127,15 @@ const TelnetCase TelnetCases[] = {
     {"CrNulInsideTelnet", {string("Y\r\0N", 4)}, "Y\rN"},
     {"CrLfAroundNegotiation", {"Y\r" IAC "\xFB\x01" "\nN"}, "Y\rN"},
     {"TerminalTypeReply", {string(IAC "\xFA\x18\x00" "ANSI" IAC "\xF0" "Y", 11)}, "Y"},
+    // COMPRESS2 (86) was never agreed to: what follows is never inflated.
+    {"Compress2ThenAKey", {IAC "\xFA\x56" IAC "\xF0" "Y"}, "Y"},
+    {"Compress2SplitBeforeItsSe", {IAC "\xFA\x56" IAC, "\xF0" "Y"}, "Y"},
+    {"Compress2Twice", {IAC "\xFA\x56" IAC "\xF0" IAC "\xFA\x56" IAC "\xF0" "Y"}, "Y"},
+    // zlib's stream of "Y" stays the bytes sent.
+    {"Compress2ThenDeflatedBytes", {string(IAC "\xFA\x56" IAC "\xF0" "\x78\x9C\x8B\x04\x00\x00\x5A\x00\x5A", 14)},
+     string("\x78\x9C\x8B\x04\x00\x00\x5A\x00\x5A", 9)},
+    {"Compress2ThenNegotiation", {IAC "\xFA\x56" IAC "\xF0" IAC "\xFB\x01" "Y"}, "Y"},
+    {"EscapedFFBeforeAnSeByte", {IAC IAC "\xF0" "Y"}, "\xFF\xF0" "Y"},
 };
 #undef IAC
 

@@ -13,6 +13,7 @@ struct Expected {
   std::string name, baud, seconds, local, ansi;
   int commType = -1;
   long commHandle = 0;
+  bool commHandleWhole = true;
 };
 
 struct DropCase {
@@ -81,6 +82,15 @@ std::string PcBoard(char graphics, const std::string& minutes, char port, const 
   return b;
 }
 
+const std::string kEvilSpeed = "38400\x1b]2;OWNED\x07\x1b[2J\x7f";
+const std::string kCleanSpeed = "38400]2;OWNED[2J";
+
+std::string PcBoardWithSpeed(const std::string& speed) {
+  std::string block = PcBoard('Y', "45", '1');
+  block.replace(18, 5, speed);
+  return block;
+}
+
 const DropCase Cases[] = {
     {"ChainRemote", "CHAIN.TXT", Chain("1", "1", "5000"), "", {"JOHNNY", "38400", "5000", "0", "1"}},
     {"ChainLine15Zero", "CHAIN.TXT", Chain("0", "1", "2700"), "", {"JOHNNY", "38400", "2700", "1", "1"}},
@@ -128,6 +138,49 @@ const DropCase Cases[] = {
     {"NameLosesEscapeSequence", "CHAIN.TXT",
      Lines(20, {{2, "EVIL\x1b[2J\x1b[31mONE\x7f\x07"}, {15, "1"}, {16, "600"}, {20, "2400"}}), "",
      {"EVIL[2J[31mONE", "2400", "600", "0", "filler 14"}},
+    // The speed is shown on the sysop's status line: a title change or a
+    // clear in it loses its control bytes, in every format.
+    {"ChainSpeedLosesControlBytes", "CHAIN.TXT", Lines(20, {{15, "1"}, {16, "600"}, {20, kEvilSpeed}}), "",
+     {"filler 2", kCleanSpeed, "600", "0", "filler 14"}},
+    {"DoorSysSpeedLosesControlBytes", "DOOR.SYS",
+     Lines(20, {{1, "COM1:"}, {2, kEvilSpeed}, {10, "JOHN DOE"}, {18, "60"}, {20, "GR"}}), "",
+     {"JOHN DOE", kCleanSpeed, "60", "0", "1"}},
+    {"Door32SpeedLosesControlBytes", "DOOR32.SYS",
+     Lines(11, {{1, "2"}, {2, "5"}, {3, kEvilSpeed}, {7, "JD"}, {9, "1"}, {10, "1"}}), "",
+     {"JD", kCleanSpeed, "60", "0", "1", 2, 5}},
+    {"DorinfoSpeedLosesControlBytes", "DORINFO1.DEF", Dorinfo("COM1", kEvilSpeed + " BAUD,N,8,1", "JOHN", "DOE"),
+     "", {"JOHN DOE", kCleanSpeed, "2700", "0", "1"}},
+    {"CallinfoSpeedLosesControlBytes", "CALLINFO.BBS", Lines(22, {{1, "JOHN DOE"}, {2, kEvilSpeed}, {5, "1"}}), "",
+     {"JOHN DOE", kCleanSpeed, "60", "0", "1"}},
+    {"InfoBbsSpeedLosesControlBytes", "INFO.BBS", Lines(8, {{1, "JOHN DOE"}, {2, kEvilSpeed}, {7, "1"}}), "",
+     {"JOHN DOE", kCleanSpeed, "60", "0", "0"}},
+    {"SfDoorSpeedLosesControlBytes", "SFDOOR.DAT", Lines(10, {{2, "JOHN DOE"}, {5, kEvilSpeed}, {7, "1"}}), "",
+     {"JOHN DOE", kCleanSpeed, "60", "0", "0"}},
+    {"PcBoardSpeedLosesControlBytes", "PCBOARD.SYS", {}, PcBoardWithSpeed("96\x1b\x07" "0"),
+     {"JOHN DOE", "960", "2700", "0", "1"}},
+    // DOOR32.SYS line 2 is the handle only as a whole number of 32 bits.
+    {"Door32HandleBlanksAndSign", "DOOR32.SYS", Door32("2", " +7 ", "J", "JD", "1"), "",
+     {"JD", "115200", "2700", "0", "1", 2, 7}},
+    {"Door32HandleLowest", "DOOR32.SYS", Door32("2", "-2147483648", "J", "JD", "1"), "",
+     {"JD", "115200", "2700", "0", "1", 2, -2147483648L}},
+    {"Door32HandleHighest", "DOOR32.SYS", Door32("2", "2147483647", "J", "JD", "1"), "",
+     {"JD", "115200", "2700", "0", "1", 2, 2147483647L}},
+    {"Door32HandleAbc", "DOOR32.SYS", Door32("2", "abc", "J", "JD", "1"), "",
+     {"JD", "115200", "2700", "0", "1", 2, 0, false}},
+    {"Door32HandleEmpty", "DOOR32.SYS", Door32("2", "", "J", "JD", "1"), "",
+     {"JD", "115200", "2700", "0", "1", 2, 0, false}},
+    {"Door32HandleBlank", "DOOR32.SYS", Door32("2", "   ", "J", "JD", "1"), "",
+     {"JD", "115200", "2700", "0", "1", 2, 0, false}},
+    {"Door32HandleHex", "DOOR32.SYS", Door32("2", "0x5", "J", "JD", "1"), "",
+     {"JD", "115200", "2700", "0", "1", 2, 0, false}},
+    {"Door32HandleFraction", "DOOR32.SYS", Door32("2", "5.0", "J", "JD", "1"), "",
+     {"JD", "115200", "2700", "0", "1", 2, 0, false}},
+    {"Door32HandleBeyond32Bits", "DOOR32.SYS", Door32("2", "4294967301", "J", "JD", "1"), "",
+     {"JD", "115200", "2700", "0", "1", 2, 0, false}},
+    {"Door32HandleJustPast32Bits", "DOOR32.SYS", Door32("2", "2147483648", "J", "JD", "1"), "",
+     {"JD", "115200", "2700", "0", "1", 2, 0, false}},
+    {"Door32HandleSignAlone", "DOOR32.SYS", Door32("2", "-", "J", "JD", "1"), "",
+     {"JD", "115200", "2700", "0", "1", 2, 0, false}},
     {"MinutesWithFraction", "INFO.BBS", Lines(8, {{7, "0.5"}}), "", {"filler 1", "filler 2", "30", "0", "0"}},
     {"MinutesNoNumber", "INFO.BBS", Lines(8, {{7, "lots"}}), "", {"filler 1", "filler 2", "0", "0", "0"}},
 };
@@ -152,6 +205,7 @@ TEST_P(DropfileTable, EveryFieldWithEveryLineEnd) {
     EXPECT_EQ(Drop.AnsiMode, e.ansi);
     EXPECT_EQ(Drop.CommType, e.commType);
     EXPECT_EQ(Drop.CommHandle, e.commHandle);
+    EXPECT_EQ(Drop.CommHandleWhole, e.commHandleWhole);
     EXPECT_EQ(Config.DropfilePath, path);  // opened as the sysop wrote it
   }
 }

@@ -63,6 +63,10 @@ TEST_F(Jackpot, TheVisitsGrowthIsMergedIntoTheFile) {
       {"no hands", "12345", nullptr, 0, " 12345 \r\n"},
       {"negative value", "-40\r\n", nullptr, 10, "-30 \r\n"},
       {"created at leaving", nullptr, nullptr, 3, " 10003 \r\n"},
+      {"growth stops at the top", " 2147483640 \r\n", nullptr, 20, " 2147483647 \r\n"},
+      {"at the top already", " 2147483647 \r\n", nullptr, 1, " 2147483647 \r\n"},
+      {"another node reached the top", " 12345 \r\n", " 2147483647 \r\n", 2147483647, " 2147483647 \r\n"},
+      {"won at the top", " 2147483647 \r\n", nullptr, -10000 + 1, " 10000 \r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

@@ -89,7 +89,7 @@ TEST_F(UserFile, PurgeMarksLongAbsentPlayersOnly) {
   struct {
     double purgeDays;
     std::string deleted;  // the Deleted byte of each record afterwards
-  } const cases[] = {{30, "NYNYNN"}, {0, "YYNYNY"}, {1, "YYNYNN"}, {-1, "YYYYNY"}};
+  } const cases[] = {{30, "NYNYNN"}, {0, "YYNYNY"}, {1, "YYNYNN"}, {-1, "NNNYNN"}, {-5, "NNNYNN"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.purgeDays);
     dir.Write("DRAVLEN.USR", before);
@@ -193,14 +193,24 @@ TEST_F(SavedRecord, MoneyIsTheNearestWholeNumber) {
   struct {
     float credits;
     int32_t money;
-  } const cases[] = {{12, 12}, {0, 0}, {12.5f, 12}, {13.5f, 14}, {-3.6f, -4}, {2147483520.0f, 2147483520}};
+  } const cases[] = {{12, 12},
+                     {0, 0},
+                     {12.5f, 12},
+                     {13.5f, 14},
+                     {-3.6f, -4},
+                     {2147483520.0f, 2147483520},
+                     // Above 2147483520 single precision reads 2^31, one past
+                     // the record: it takes the largest value it holds.
+                     {2147483648.0f, 2147483647},
+                     {3e9f, 2147483647},
+                     {-2147483648.0f, -2147483647 - 1}};
   for (const auto& c : cases) {
     dir.Write("DRAVLEN.USR", "");
     Save("P", c.credits, 0, 0);
     EXPECT_EQ(dir.Read("DRAVLEN.USR"), RecordBytes("P", TodayDate(), c.money)) << c.credits;
   }
   ErrorGuard guard(GuardKind::Saving);
-  EXPECT_EXIT(Save("P", 3e9f, 0, 0), ::testing::ExitedWithCode(0), "UNEXPECTED ERROR: # 6 ");
+  EXPECT_EXIT(Save("P", -3e9f, 0, 0), ::testing::ExitedWithCode(0), "UNEXPECTED ERROR: # 6 ");
   EXPECT_EQ(dir.Read("DRAVLEN.ERR"), ErrLog(6, doortest::SavingLinesOfLog));
 }
 

@@ -87,7 +87,7 @@ TEST(ManyNodesTest, TwentyNodesLeavingAtOnceLoseNothing) {
 }
 
 // Another program holding DRAVLEN.USR under an exclusive lock, as a node in
-// its save (or RECSHIFT) does.
+// its save (or RECSHIFT) does: bytes 0 to 2^40-1, the records' range.
 class HeldUserFile {
  public:
   explicit HeldUserFile(const std::string& path) {
@@ -95,6 +95,7 @@ class HeldUserFile {
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
+    lock.l_len = off_t{1} << 40;
     if (fd_ < 0 || fcntl(fd_, F_OFD_SETLK, &lock) != 0) ADD_FAILURE() << "cannot lock " << path;
   }
   ~HeldUserFile() { Release(); }

@@ -36,6 +36,7 @@
 //                            .caller = harness::CallerKind::Socket});
 //   A caller on stdio (fd 0/1 are the socket; no console, stderr captured):
 //     ... .caller = harness::CallerKind::Stdio, args {"DRAVLEN.CFG", "-stdio"}
+//   More descriptors for the child: .inherit = {{5, listeningSocket}}.
 //   Environment: LANG=C.UTF-8 and TZ=UTC unless RunOptions::env says else;
 //   .env = {{"DRAVLEN_SEED", "42"}, {"DRAVLEN_RETRY_SECONDS", "1"}}.
 //

@@ -194,6 +194,8 @@ Program::Program(RunOptions options)
   if (pid_ == 0) {
     int socket = Lift(sv[1]);
     int outWrite = Lift(out[1]);
+    std::vector<std::pair<int, int>> inherited;
+    for (const auto& [childFd, fd] : options_.inherit) inherited.push_back({childFd, Lift(fd)});
     if (!usePty) {
       if (options_.caller == CallerKind::Stdio) {
         dup2(socket, 0);
@@ -206,9 +208,10 @@ Program::Program(RunOptions options)
       dup2(outWrite, 2);
     }
     if (options_.caller == CallerKind::Socket) dup2(socket, options_.socketFd);
+    for (const auto& [childFd, lifted] : inherited) dup2(lifted, childFd);
     const int keep = options_.caller == CallerKind::Socket ? options_.socketFd : -1;
     for (int fd = 3; fd < 1024; ++fd) {
-      if (fd != keep) close(fd);
+      if (fd != keep && options_.inherit.count(fd) == 0) close(fd);
     }
     sigset_t none;
     sigemptyset(&none);

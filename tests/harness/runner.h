@@ -47,6 +47,9 @@ struct RunOptions {
   // DRAVLEN_* and LC_*, plus LANG=C.UTF-8, TZ=UTC, TERM=xterm, then these
   // (an empty value removes a variable).
   std::map<std::string, std::string> env;
+  // More descriptors of the test handed to the child, by the number they get
+  // there: {{5, listener}} (a listening or UDP socket a BBS passes by mistake).
+  std::map<int, int> inherit;
 };
 
 // One received chunk, with the time it was read (seconds since the start).
