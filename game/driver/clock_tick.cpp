@@ -110,7 +110,7 @@ void OutOfTime() {
       "\x1b[10;7H\x1b[0;1;35mYou are out of Time!  You may play again when you have more time!";
   ClearLocal();
   SendLocal(message);
-  SendRemote("\x1b[2J" + message);
+  SendRemote(RemoteClear + message);
   Delay(3);
   LeaveOnWatch();
   EndProgram();

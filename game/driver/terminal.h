@@ -7,8 +7,12 @@
 void SendText(const std::string& text);
 // Text and CR LF locally, text and CrLf to the caller.
 void SendLine(const std::string& text);
-// The caller only (above all "\e[2J").
+// The caller only (above all RemoteClear).
 void SendRemote(const std::string& text);
+// The caller's screen clear: "\e[2J", then "\e[H", since only ANSI.SYS-style
+// terminals home the cursor on the clear (xterm, PuTTY and web terminals do
+// not), and the screens that follow a clear start where ANSI.SYS leaves it.
+inline constexpr const char* RemoteClear = "\x1b[2J\x1b[H";
 // The local console only, with no line end (texts whose remote copy differs).
 void SendLocal(const std::string& text);
 // Clears rows 1-24 of the local screen and homes its cursor.

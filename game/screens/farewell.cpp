@@ -54,7 +54,7 @@ void RankUserFile(const File& users, TopTenEntry list[10]) {
 void ClearBothSides() {
   SendLocal("\x1b[0m");
   ClearLocal();
-  SendRemote("\x1b[0m\x1b[2J");
+  SendRemote(std::string("\x1b[0m") + RemoteClear);
 }
 
 // The question in the side panel of the machine screen; Y shows the ANSI

@@ -40,7 +40,7 @@ void WriteStatusLine() {
 void ShowTitleScreen() {
   SendText("\x1b[0m");
   ClearLocal();
-  SendRemote("\x1b[2J");
+  SendRemote(RemoteClear);
   WriteStatusLine();
   ClockTick(0);
 
@@ -72,7 +72,7 @@ void ShowInstructions() {
   ErrorGuard guard(GuardKind::Instructions);
   ClearLocal();
   SendLocal("\x1b[0;37m");
-  SendRemote("\x1b[2J\x1b[0;37m");
+  SendRemote(std::string(RemoteClear) + "\x1b[0;37m");
 
   // A help file is small: it is read whole, then paged line by line.
   std::string content;
@@ -90,7 +90,7 @@ void ShowInstructions() {
       counter = 0;
       SendLocal("\x1b[0;37m");
       ClearLocal();
-      SendRemote("\x1b[0;37m\x1b[2J");
+      SendRemote(std::string("\x1b[0;37m") + RemoteClear);
     }
     ClockTick(1);
   }

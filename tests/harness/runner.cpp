@@ -143,7 +143,7 @@ std::string BuildProgram(const std::string& name) { return std::string(DRAVLEN_B
 
 Program::Program(RunOptions options)
     : options_(std::move(options)),
-      caller_(ScreenOptions{25, 80, options_.callerUtf8 ? ScreenInput::Utf8 : ScreenInput::Cp437, true}),
+      caller_(ScreenOptions{25, 80, options_.callerUtf8 ? ScreenInput::Utf8 : ScreenInput::Cp437, false}),
       console_(ScreenOptions{options_.rows, options_.cols,
                              IsUtf8Locale(ChildEnvironment(options_)) ? ScreenInput::Utf8 : ScreenInput::Cp437,
                              false}) {
