@@ -84,7 +84,9 @@ void ShowInstructions() {
     ++counter;
     SendLine(line);
     if (counter == 23) {
-      SendLine("\x1b[22C\x1b[1;32mQ\x1b[1;33m>Quit  Any other key to continue...");
+      // No line end after the prompt: on row 24 it would scroll the page's
+      // first line away, locally (rows 1-24 scroll) and on 24-row terminals.
+      SendText("\x1b[22C\x1b[1;32mQ\x1b[1;33m>Quit  Any other key to continue...");
       const std::string key = GetKey("");
       if (key == "Q" || key == "q" || Game.WaitEnded) return;
       counter = 0;

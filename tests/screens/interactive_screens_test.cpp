@@ -32,7 +32,7 @@ harness::RunOptions ProbeOptions(const harness::WorkDir& dir, std::vector<std::s
   return ::testing::AssertionSuccess();
 }
 
-const std::string PagePrompt = "\x1b[22C\x1b[1;32mQ\x1b[1;33m>Quit  Any other key to continue...\r\n";
+const std::string PagePrompt = "\x1b[22C\x1b[1;32mQ\x1b[1;33m>Quit  Any other key to continue...";
 const std::string EndPrompt = "\x1b[0;1;31m\x1b[79D\x1b[25CPress <ANY KEY> to continue...\r\n";
 const std::string FirstClear = "\x1b[2J\x1b[H\x1b[0;37m";
 const std::string PageClear = "\x1b[0;37m\x1b[2J\x1b[H";
