@@ -58,9 +58,37 @@ int gSavedFlags1 = -1;
 volatile sig_atomic_t gRawActive = 0;
 volatile sig_atomic_t gRegionActive = 0;
 volatile sig_atomic_t gOutFdForSignal = -1;
+// The game's last text ended with a line end: the cursor is at column 1 of a
+// fresh line already.
+volatile sig_atomic_t gAtLineStart = 1;
 
 const char kResetRegion[] = "\x1b" "7\x1b[r\x1b" "8";  // DECSTBM homes: keep the cursor
 const char kResetAttributes[] = "\x1b[0m";
+// Leaving: the scrolling region off and the status row cleared in plain
+// colours, the cursor kept where the game's text left it.
+const char kClearStatusRow[] = "\x1b" "7\x1b[0m\x1b[r\x1b[25;1H\x1b[2K\x1b" "8";
+const char kFreshLine[] = "\r\n";
+
+// What the terminal gets on the way out, so the shell's prompt comes on a
+// clean line below the game's last text: no scrolling region, no status row,
+// plain attributes, the cursor at column 1 of a fresh line. Async-signal-safe.
+std::size_t LeavingBytes(char* out) {
+  std::size_t n = 0;
+  auto add = [&](const char* text, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) out[n++] = text[i];
+  };
+  if (gRegionActive) add(kClearStatusRow, sizeof kClearStatusRow - 1);
+  add(kResetAttributes, sizeof kResetAttributes - 1);
+  if (!gAtLineStart) add(kFreshLine, sizeof kFreshLine - 1);
+  return n;
+}
+constexpr std::size_t kLeavingMax = sizeof kClearStatusRow + sizeof kResetAttributes + sizeof kFreshLine;
+
+// Notes where the cursor stands after game text (status-line writes restore
+// the cursor and do not count).
+void NoteText(const std::string& text) {
+  if (!text.empty()) gAtLineStart = text.back() == '\n' ? 1 : 0;
+}
 
 void WriteRaw(int fd, const char* data, std::size_t size) {
   while (size > 0) {
@@ -76,8 +104,8 @@ void RestoreFromSignal() {
   if (!gRawActive) return;
   int fd = gOutFdForSignal;
   if (fd >= 0) {
-    if (gRegionActive) WriteRaw(fd, kResetRegion, sizeof kResetRegion - 1);
-    WriteRaw(fd, kResetAttributes, sizeof kResetAttributes - 1);
+    char leaving[kLeavingMax];
+    WriteRaw(fd, leaving, LeavingBytes(leaving));
   }
   tcsetattr(0, TCSANOW, &gSaved);
   if (gSavedFlags0 >= 0) fcntl(0, F_SETFL, gSavedFlags0);
@@ -403,8 +431,8 @@ bool ConsoleIsNull() { return !C.terminal; }
 
 void ConsoleRestore() {
   if (C.terminal) {
-    if (C.statusLine) WriteOut(kResetRegion);
-    WriteOut(kResetAttributes);
+    char leaving[kLeavingMax];
+    WriteOut(std::string(leaving, LeavingBytes(leaving)));
   }
   gRegionActive = 0;
   gOutFdForSignal = -1;
@@ -416,6 +444,7 @@ void ConsoleWrite(const std::string& text) {
   if (!C.terminal) return;
   CheckResize();
   WriteOut(ForTerminal(text));
+  NoteText(text);
 }
 
 void ConsoleMessage(const std::string& text) {
@@ -432,6 +461,7 @@ void ConsoleClear() {
   CheckResize();
   // Erase row 24 whole, then everything above it; row 25 is never touched.
   WriteOut("\x1b[24;1H\x1b[2K\x1b[1J\x1b[H");
+  gAtLineStart = 1;  // home, on an empty screen
 }
 
 void ConsoleWriteStatus(int column, const std::string& text) {
