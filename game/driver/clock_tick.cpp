@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "common/numbers.h"
@@ -24,6 +25,17 @@ namespace {
 
 constexpr float MinimumMinutes = 5;
 constexpr float WarningSeconds = 10;
+constexpr double LeavingPauseSeconds = 2;
+// How often the pause looks at a line whose hang-up wakes no poll (a serial
+// line's carrier-detect).
+constexpr double LeavingPauseCheckSeconds = 0.25;
+
+double LeavingPause() {
+  const char* setting = std::getenv("DRAVLEN_FAREWELL_SECONDS");
+  if (setting == nullptr || *setting == '\0') return LeavingPauseSeconds;
+  const double seconds = TextToNumber(setting);
+  return seconds >= 0 ? seconds : LeavingPauseSeconds;
+}
 
 // A watch fired. Once saving has begun it only ends the current wait, so a
 // visit is never saved twice; before the visit there is nothing to save.
@@ -147,4 +159,20 @@ void Delay(float seconds) {
     // No poll on the keyboard here: a key waiting would wake every pass.
     SleepSeconds(std::min(remaining + 0.001, SecondsToNextTick()));
   } while (Elapsed(t0) <= seconds);
+}
+
+void PauseBeforeLeaving() {
+  const double seconds = LeavingPause();
+  const float t0 = Now();
+  for (;;) {
+    // The carrier and stop watches: nobody left to read, so no pause.
+    if (LineGone()) return;
+    const double left = seconds - Elapsed(t0);
+    if (left <= 0) return;
+    PurgeInput();
+    std::string key;
+    while (ConsoleReadKey(key)) {
+    }
+    WaitForInput(CallerInputFd(), std::min(left, LeavingPauseCheckSeconds));
+  }
 }

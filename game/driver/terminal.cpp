@@ -104,6 +104,7 @@ void AnsiCheck() {
   if (Drop.AnsiMode != "0") return;
   ConsoleMessage("This game requires ANSI!");
   SendRemote("This game requires ANSI!");
+  PauseBeforeLeaving();
   ClosePort();
   EndProgram();
 }

@@ -112,6 +112,7 @@ void Farewell() {
   // Nobody left on the line (a lost carrier, a stop signal): no question.
   if (!LineGone() && Game.TimedOut != 1) OfferBulletin();
   FarewellScreen();
+  PauseBeforeLeaving();
   ClosePort();
   EndProgram();
 }

@@ -65,6 +65,7 @@ class PtyDoor {
       setenv("TERM", "xterm", 1);
       for (const char* name : {"LC_ALL", "LC_CTYPE", "LD_PRELOAD", "DRAVLEN_SEED", "DRAVLEN_RETRY_SECONDS"})
         unsetenv(name);
+      setenv("DRAVLEN_FAREWELL_SECONDS", "0", 1);
       const std::string program = harness::BuildProgram("dravlen");
       std::vector<char*> argv{const_cast<char*>(program.c_str())};
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

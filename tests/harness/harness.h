@@ -38,7 +38,8 @@
 //                            .caller = harness::CallerKind::Socket});
 //   A caller on stdio (fd 0/1 are the socket; no console, stderr captured):
 //     ... .caller = harness::CallerKind::Stdio, args {"DRAVLEN.CFG", "-stdio"}
-//   Environment: LANG=C.UTF-8 and TZ=UTC unless RunOptions::env says else;
+//   Environment: LANG=C.UTF-8, TZ=UTC and DRAVLEN_FAREWELL_SECONDS=0 unless
+//   RunOptions::env says else;
 //   .env = {{"DRAVLEN_SEED", "42"}, {"DRAVLEN_RETRY_SECONDS", "1"}}.
 //
 //   Waiting (the children's output is read only inside these waits, for all

@@ -67,6 +67,9 @@ std::map<std::string, std::string> ChildEnvironment(const RunOptions& options) {
   env["LANG"] = "C.UTF-8";
   env["TZ"] = "UTC";
   env["TERM"] = "xterm";
+  // The farewell's 2 s on the line would only slow the suite down; the tests
+  // of that pause ask for it (an empty value gives the program's default).
+  env["DRAVLEN_FAREWELL_SECONDS"] = "0";
   for (const auto& [name, value] : options.env) {
     if (value.empty()) {
       env.erase(name);

@@ -40,7 +40,8 @@ struct RunOptions {
   // The caller's terminal takes UTF-8 instead of CP437 (-utf8 callers).
   bool callerUtf8 = false;
   // The child's environment is the test's, without LD_PRELOAD, FAKETIME*,
-  // DRAVLEN_* and LC_*, plus LANG=C.UTF-8, TZ=UTC, TERM=xterm, then these
+  // DRAVLEN_* and LC_*, plus LANG=C.UTF-8, TZ=UTC, TERM=xterm and
+  // DRAVLEN_FAREWELL_SECONDS=0 (no pause before the program ends), then these
   // (an empty value removes a variable).
   std::map<std::string, std::string> env;
 };
