@@ -6,6 +6,9 @@
 // (O_NONBLOCK on that description only): the shell that started the game
 // shares the descriptions of fd 0 and 1, and their flags are never changed.
 //
+// Output is gathered and written in one piece by ConsoleFlush, which every
+// wait and the way out call: a screen costs one write, not one per text.
+//
 // Keys: a byte, or NUL and a PC scan code for the xterm/VT/linux-console
 // sequences of the extended keys. A lone ESC is told from the start of a
 // sequence by what follows within a short time: a terminal sends a whole
@@ -46,6 +49,7 @@ struct ConsoleState {
   bool utf8 = false;
   bool statusLine = false;  // rows 1-24 are a scrolling region, row 25 the status line
   bool stalled = false;     // the last write could not finish: do not wait again
+  std::string out;          // bytes for the terminal, not written yet
   std::string pending;      // bytes read from the terminal, not yet keys
 };
 
@@ -120,6 +124,7 @@ void BecomeNull() {
   C.ownFd = false;
   C.terminal = false;
   C.statusLine = false;
+  C.out.clear();
   C.pending.clear();
   gOutFdForSignal = -1;
   gRegionActive = 0;
@@ -137,9 +142,17 @@ void MarkHungUp() {
   BecomeNull();
 }
 
-// Writes all of `bytes`, waiting a while for a stalled terminal; a terminal
-// that stays stalled loses output rather than stopping the game.
+// Gathers bytes for the terminal, in order; FlushOut writes them.
 void WriteOut(const std::string& bytes) {
+  if (C.terminal) C.out += bytes;
+}
+
+// Writes all that is gathered, waiting a while for a stalled terminal; a
+// terminal that stays stalled loses output rather than stopping the game.
+void FlushOut() {
+  if (C.out.empty()) return;
+  std::string bytes;
+  bytes.swap(C.out);
   const char* data = bytes.data();
   std::size_t size = bytes.size();
   while (size > 0 && C.terminal) {
@@ -220,6 +233,7 @@ void Fill() {
 
 bool WaitForMoreInput(int ms) {
   if (!C.terminal || ms <= 0) return false;
+  FlushOut();
   struct pollfd fd = {C.inFd, POLLIN, 0};
   if (poll(&fd, 1, ms) <= 0) return false;
   std::size_t before = C.pending.size();
@@ -433,12 +447,15 @@ void ConsoleRestore() {
   if (C.terminal) {
     char leaving[kLeavingMax];
     WriteOut(std::string(leaving, LeavingBytes(leaving)));
+    FlushOut();
   }
   gRegionActive = 0;
   gOutFdForSignal = -1;
   RestoreFromSignal();
   if (C.terminal) BecomeNull();
 }
+
+void ConsoleFlush() { FlushOut(); }
 
 void ConsoleWrite(const std::string& text) {
   if (!C.terminal) return;

@@ -40,6 +40,7 @@ struct CommPortState {
   telnet_t* Telnet = nullptr;
   std::string Input;         // normalised bytes not yet read
   std::size_t InputPos = 0;
+  std::string Output;        // gathered for the caller, ready for the line, not sent yet
 };
 
 CommPortState Port;
@@ -307,6 +308,7 @@ void UseCallerDescriptors(PortKind kind, int inFd, int outFd) {
 PortKind CurrentPortKind() { return Port.Kind; }
 
 void ClosePort() {
+  FlushPort();
   if (Port.Telnet) telnet_free(Port.Telnet);
   Port.Telnet = nullptr;
   PortRestoreAll();
@@ -344,6 +346,11 @@ char ReadByte() {
 }
 
 void SendString(const std::string& text) {
+  GatherString(text);
+  FlushPort();
+}
+
+void GatherString(const std::string& text) {
   if (Port.Kind == PortKind::None || text.empty()) return;
   if (Port.Lost && Port.CarrierWatch) return;
   std::string bytes = text;
@@ -354,6 +361,14 @@ void SendString(const std::string& text) {
     }
   }
   if (Port.Utf8) bytes = Cp437ToUtf8(bytes);
+  Port.Output += bytes;
+}
+
+void FlushPort() {
+  if (Port.Output.empty()) return;
+  std::string bytes;
+  bytes.swap(Port.Output);
+  if (Port.Kind == PortKind::None || (Port.Lost && Port.CarrierWatch)) return;
   PortWriteResult result = PortWriteAll(Port.OutFd, Port.OutIsSocket, bytes.data(), bytes.size(),
                                         Port.ModemLines && Port.CarrierWatch);
   if (result == PortWriteResult::HungUp) Port.Lost = true;

@@ -144,6 +144,7 @@ void InactivityWarning() {
     if (Game.WaitEnded) return;
     if (DataWaiting()) break;  // the caller's key stays for the wait to act on
     const double seconds = std::min<double>(SecondsToNextTick(), WarningSeconds - Elapsed(t0) + 0.01);
+    FlushOutput();
     WaitForInput(CallerInputFd(), std::max(seconds, 0.01));
   }
   SendText("\x1b[1;29H\x1b[0m" + std::string(37, ' '));
@@ -157,11 +158,13 @@ void Delay(float seconds) {
     const double remaining = seconds - Elapsed(t0);
     if (remaining < 0) break;
     // No poll on the keyboard here: a key waiting would wake every pass.
+    FlushOutput();
     SleepSeconds(std::min(remaining + 0.001, SecondsToNextTick()));
   } while (Elapsed(t0) <= seconds);
 }
 
 void PauseBeforeLeaving() {
+  FlushOutput();
   const double seconds = LeavingPause();
   const float t0 = Now();
   for (;;) {
@@ -173,6 +176,7 @@ void PauseBeforeLeaving() {
     std::string key;
     while (ConsoleReadKey(key)) {
     }
+    FlushOutput();
     WaitForInput(CallerInputFd(), std::min(left, LeavingPauseCheckSeconds));
   }
 }

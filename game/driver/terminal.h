@@ -1,5 +1,7 @@
 // The game's only way to show anything and to read keys. Every text goes to
-// the local console first, then unchanged to the caller.
+// the local console first, then unchanged to the caller. Both sides gather
+// what they are given and write it in one piece when the game next waits:
+// one write per answer to each side, the bytes in the same order.
 #pragma once
 #include <string>
 
@@ -24,6 +26,10 @@ std::string GetKey(const std::string& allowed);
 void WaitKey();
 // Ends the program when the caller has no ANSI.
 void AnsiCheck();
+// Writes what both sides gathered, the local console first. Every wait, pause
+// and sleep calls it before it sleeps; ClosePort and ConsoleRestore write the
+// rest on the way out.
+void FlushOutput();
 
 // Tests: every byte sent towards the caller (what SendString is given) is also
 // appended to `sink`; nullptr switches it off.

@@ -2,7 +2,8 @@
 // a clear start at the top left although xterm-like terminals do not home the
 // cursor on ESC[2J (the harness's caller screen does not either), and the
 // instruction pages keep their first line on 25-row and 24-row callers and on
-// the sysop's console, whose rows 1-24 scroll.
+// the sysop's console, whose rows 1-24 scroll; each answer reaches the caller
+// in one write.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -81,6 +82,27 @@ TEST(TodaysTerminals, TheHighScoreListStartsAtRowOne) {
   v.P().SendCaller("x");
   ASSERT_TRUE(v.P().WaitForExit());
   EXPECT_TRUE(v.S().Shows(5, 25, "Thank you for playing DRAVLEN!")) << v.S().Dump();
+}
+
+// The answer to a key is gathered and sent whole: the caller's side reads it
+// in one piece (each is well under the harness's 8 KB reads).
+TEST(TodaysTerminals, EachAnswerReachesTheCallerInOneWrite) {
+  Visit v;
+  v.ReachMachine();
+  ASSERT_FALSE(HasFatalFailure());
+  const struct {
+    const char* key;
+    const char* what;
+  } keys[] = {{"M", "five coins"}, {"\r", "the deal"}, {"1", "a hold"}, {"\r", "the draw and payout"},
+              {" ", "a coin"},     {"C", "the menu"},   {"F", "machine F"}};
+  for (const auto& k : keys) {
+    const size_t chunks = v.P().CallerLog().size();
+    const size_t bytes = v.P().CallerBytes().size();
+    v.Key(k.key);
+    EXPECT_GT(v.P().CallerBytes().size(), bytes) << k.what << " was not answered";
+    EXPECT_EQ(v.P().CallerLog().size() - chunks, 1u) << k.what << " came in pieces";
+  }
+  v.Quit();
 }
 
 }  // namespace
