@@ -119,11 +119,15 @@ void Start(PortKind kind, int inFd, int outFd, bool ownsFd) {
   // A stdio door handed the BBS's telnet socket as fd 0/1 speaks telnet too.
   if (SocketKind(kind) || Port.InIsSocket) Port.Telnet = telnet_init(NoOptions, OnTelnet, 0, nullptr);
   // Sockets are read and written with per-call flags: their shared
-  // description is left exactly as the BBS has it.
+  // description is left exactly as the BBS has it. A TCP socket sends each
+  // answer at once (TCP_NODELAY) until the BBS gets it back with its own
+  // setting.
   for (int fd : {inFd, outFd}) {
     if (!PortIsSocket(fd)) {
       PortRemember(fd);
       PortSetNonBlocking(fd);
+    } else {
+      PortSetNoDelay(fd);
     }
   }
 }
