@@ -31,6 +31,6 @@ void AnsiCheck();
 // rest on the way out.
 void FlushOutput();
 
-// Tests: every byte sent towards the caller (what SendString is given) is also
+// Tests: every byte sent towards the caller (what the port is given) is also
 // appended to `sink`; nullptr switches it off.
 void CaptureCallerOutput(std::string* sink);
