@@ -17,11 +17,16 @@ void ConsoleOpen(bool callerOnStdio);
 // restore the terminal and drop to a null console.
 void ConsoleMakeNull();
 bool ConsoleIsNull();
-// Restores the terminal's settings and descriptor flags (idempotent).
+// Writes what is gathered, leaves the screen ready for the shell and restores
+// the terminal's settings and descriptor flags (idempotent).
 void ConsoleRestore();
 
-// Writes CP437 text to the console as it is (ANSI sequences included).
+// Writes CP437 text to the console as it is (ANSI sequences included). Like
+// every console output it is gathered, in order, until ConsoleFlush.
 void ConsoleWrite(const std::string& text);
+// Writes what is gathered in one piece. Every wait flushes before it sleeps
+// (WaitForInput does), and so does ConsoleRestore.
+void ConsoleFlush();
 // A line of the start-up messages or the fatal error line: the text and CR LF;
 // with a null console the plain text also goes to stderr for the BBS's door log.
 void ConsoleMessage(const std::string& text);

@@ -6,6 +6,9 @@
 // (O_NONBLOCK on that description only): the shell that started the game
 // shares the descriptions of fd 0 and 1, and their flags are never changed.
 //
+// Output is gathered and written in one piece by ConsoleFlush, which every
+// wait and the way out call: a screen costs one write, not one per text.
+//
 // Keys: a byte, or NUL and a PC scan code for the xterm/VT/linux-console
 // sequences of the extended keys. A lone ESC is told from the start of a
 // sequence by what follows within a short time: a terminal sends a whole
@@ -46,6 +49,7 @@ struct ConsoleState {
   bool utf8 = false;
   bool statusLine = false;  // rows 1-24 are a scrolling region, row 25 the status line
   bool stalled = false;     // the last write could not finish: do not wait again
+  std::string out;          // bytes for the terminal, not written yet
   std::string pending;      // bytes read from the terminal, not yet keys
 };
 
@@ -58,9 +62,37 @@ int gSavedFlags1 = -1;
 volatile sig_atomic_t gRawActive = 0;
 volatile sig_atomic_t gRegionActive = 0;
 volatile sig_atomic_t gOutFdForSignal = -1;
+// The game's last text ended with a line end: the cursor is at column 1 of a
+// fresh line already.
+volatile sig_atomic_t gAtLineStart = 1;
 
 const char kResetRegion[] = "\x1b" "7\x1b[r\x1b" "8";  // DECSTBM homes: keep the cursor
 const char kResetAttributes[] = "\x1b[0m";
+// Leaving: the scrolling region off and the status row cleared in plain
+// colours, the cursor kept where the game's text left it.
+const char kClearStatusRow[] = "\x1b" "7\x1b[0m\x1b[r\x1b[25;1H\x1b[2K\x1b" "8";
+const char kFreshLine[] = "\r\n";
+
+// What the terminal gets on the way out, so the shell's prompt comes on a
+// clean line below the game's last text: no scrolling region, no status row,
+// plain attributes, the cursor at column 1 of a fresh line. Async-signal-safe.
+std::size_t LeavingBytes(char* out) {
+  std::size_t n = 0;
+  auto add = [&](const char* text, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) out[n++] = text[i];
+  };
+  if (gRegionActive) add(kClearStatusRow, sizeof kClearStatusRow - 1);
+  add(kResetAttributes, sizeof kResetAttributes - 1);
+  if (!gAtLineStart) add(kFreshLine, sizeof kFreshLine - 1);
+  return n;
+}
+constexpr std::size_t kLeavingMax = sizeof kClearStatusRow + sizeof kResetAttributes + sizeof kFreshLine;
+
+// Notes where the cursor stands after game text (status-line writes restore
+// the cursor and do not count).
+void NoteText(const std::string& text) {
+  if (!text.empty()) gAtLineStart = text.back() == '\n' ? 1 : 0;
+}
 
 void WriteRaw(int fd, const char* data, std::size_t size) {
   while (size > 0) {
@@ -76,8 +108,8 @@ void RestoreFromSignal() {
   if (!gRawActive) return;
   int fd = gOutFdForSignal;
   if (fd >= 0) {
-    if (gRegionActive) WriteRaw(fd, kResetRegion, sizeof kResetRegion - 1);
-    WriteRaw(fd, kResetAttributes, sizeof kResetAttributes - 1);
+    char leaving[kLeavingMax];
+    WriteRaw(fd, leaving, LeavingBytes(leaving));
   }
   tcsetattr(0, TCSANOW, &gSaved);
   if (gSavedFlags0 >= 0) fcntl(0, F_SETFL, gSavedFlags0);
@@ -92,6 +124,7 @@ void BecomeNull() {
   C.ownFd = false;
   C.terminal = false;
   C.statusLine = false;
+  C.out.clear();
   C.pending.clear();
   gOutFdForSignal = -1;
   gRegionActive = 0;
@@ -109,9 +142,17 @@ void MarkHungUp() {
   BecomeNull();
 }
 
-// Writes all of `bytes`, waiting a while for a stalled terminal; a terminal
-// that stays stalled loses output rather than stopping the game.
+// Gathers bytes for the terminal, in order; FlushOut writes them.
 void WriteOut(const std::string& bytes) {
+  if (C.terminal) C.out += bytes;
+}
+
+// Writes all that is gathered, waiting a while for a stalled terminal; a
+// terminal that stays stalled loses output rather than stopping the game.
+void FlushOut() {
+  if (C.out.empty()) return;
+  std::string bytes;
+  bytes.swap(C.out);
   const char* data = bytes.data();
   std::size_t size = bytes.size();
   while (size > 0 && C.terminal) {
@@ -192,6 +233,7 @@ void Fill() {
 
 bool WaitForMoreInput(int ms) {
   if (!C.terminal || ms <= 0) return false;
+  FlushOut();
   struct pollfd fd = {C.inFd, POLLIN, 0};
   if (poll(&fd, 1, ms) <= 0) return false;
   std::size_t before = C.pending.size();
@@ -403,8 +445,9 @@ bool ConsoleIsNull() { return !C.terminal; }
 
 void ConsoleRestore() {
   if (C.terminal) {
-    if (C.statusLine) WriteOut(kResetRegion);
-    WriteOut(kResetAttributes);
+    char leaving[kLeavingMax];
+    WriteOut(std::string(leaving, LeavingBytes(leaving)));
+    FlushOut();
   }
   gRegionActive = 0;
   gOutFdForSignal = -1;
@@ -412,10 +455,13 @@ void ConsoleRestore() {
   if (C.terminal) BecomeNull();
 }
 
+void ConsoleFlush() { FlushOut(); }
+
 void ConsoleWrite(const std::string& text) {
   if (!C.terminal) return;
   CheckResize();
   WriteOut(ForTerminal(text));
+  NoteText(text);
 }
 
 void ConsoleMessage(const std::string& text) {
@@ -432,6 +478,7 @@ void ConsoleClear() {
   CheckResize();
   // Erase row 24 whole, then everything above it; row 25 is never touched.
   WriteOut("\x1b[24;1H\x1b[2K\x1b[1J\x1b[H");
+  gAtLineStart = 1;  // home, on an empty screen
 }
 
 void ConsoleWriteStatus(int column, const std::string& text) {

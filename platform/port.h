@@ -33,9 +33,14 @@ SocketUse PortSocketUse(int fd);
 // Remembers the file status flags of `fd` and, on a terminal, its settings, so
 // PortRestoreAll can put them back. Call before changing anything on it.
 void PortRemember(int fd);
-// Puts back what PortRemember saw, the last remembered descriptor first, and
-// forgets it all. Safe to call again.
+// Puts back what PortRemember and PortSetNoDelay saw, the last remembered
+// descriptor first, and forgets it all. Safe to call again.
 void PortRestoreAll();
+// On a TCP socket: turns TCP_NODELAY on, so what is written goes out at once
+// rather than waiting for the other end's acknowledgement of the last piece,
+// and remembers the socket's own setting for PortRestoreAll (the BBS shares
+// the socket). Anything else is left alone; false then.
+bool PortSetNoDelay(int fd);
 
 // Sets O_NONBLOCK (sockets need not: they are read and written with
 // MSG_DONTWAIT and never have their flags touched).

@@ -9,6 +9,8 @@
 
 #include <fcntl.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -28,9 +30,10 @@ namespace {
 
 struct Remembered {
   int fd = -1;
-  int flags = 0;
+  int flags = 0;  // -1: not remembered
   bool terminal = false;
   termios settings{};
+  int noDelay = -1;  // a TCP socket's own TCP_NODELAY, when it was changed
 };
 
 std::vector<Remembered> RememberedFds;
@@ -134,8 +137,31 @@ void PortRestoreAll() {
   for (auto it = RememberedFds.rbegin(); it != RememberedFds.rend(); ++it) {
     if (it->terminal) SetTerminal(it->fd, it->settings);
     if (it->flags != -1) fcntl(it->fd, F_SETFL, it->flags);
+    if (it->noDelay != -1) setsockopt(it->fd, IPPROTO_TCP, TCP_NODELAY, &it->noDelay, sizeof it->noDelay);
   }
   RememberedFds.clear();
+}
+
+bool PortSetNoDelay(int fd) {
+  int own = 0;
+  socklen_t length = sizeof own;
+  // Fails on anything but TCP (a Unix socket, a pipe, a terminal).
+  if (getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &own, &length) != 0) return false;
+  if (own != 0) return true;
+  Remembered* entry = nullptr;
+  for (Remembered& r : RememberedFds) {
+    if (r.fd == fd) entry = &r;
+  }
+  if (entry == nullptr) {
+    Remembered r;
+    r.fd = fd;
+    r.flags = -1;  // a socket's flags are not ours to touch
+    RememberedFds.push_back(r);
+    entry = &RememberedFds.back();
+  }
+  if (entry->noDelay == -1) entry->noDelay = own;
+  const int on = 1;
+  return setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) == 0;
 }
 
 bool PortSetNonBlocking(int fd) {

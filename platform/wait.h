@@ -6,5 +6,6 @@
 #pragma once
 
 // Returns when the console or `callerFd` (-1: none) has input, a stop signal
-// arrived, or `seconds` have passed.
+// arrived, or `seconds` have passed. The console's gathered output is written
+// before it sleeps (the caller's is the game's to flush: see FlushOutput).
 void WaitForInput(int callerFd, double seconds);

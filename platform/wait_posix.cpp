@@ -12,6 +12,8 @@
 
 void WaitForInput(int callerFd, double seconds) {
   if (!(seconds > 0) || StopSignalled() || ConsoleKeyPending()) return;
+  // Nothing the console was given waits through a sleep.
+  ConsoleFlush();
   struct pollfd fds[3];
   int count = 0;
   int consoleAt = -1;

@@ -43,6 +43,7 @@ struct CommPortState {
   bool TelnetInflating = false;  // libtelnet has just switched decompression on
   std::string Input;         // normalised bytes not yet read
   std::size_t InputPos = 0;
+  std::string Output;        // gathered for the caller, ready for the line, not sent yet
 };
 
 CommPortState Port;
@@ -154,11 +155,15 @@ void Start(PortKind kind, int inFd, int outFd, bool ownsFd) {
   // A stdio door handed the BBS's telnet socket as fd 0/1 speaks telnet too.
   if (SocketKind(kind) || Port.InIsSocket) Port.Telnet = telnet_init(NoOptions, OnTelnet, 0, nullptr);
   // Sockets are read and written with per-call flags: their shared
-  // description is left exactly as the BBS has it.
+  // description is left exactly as the BBS has it. A TCP socket sends each
+  // answer at once (TCP_NODELAY) until the BBS gets it back with its own
+  // setting.
   for (int fd : {inFd, outFd}) {
     if (!PortIsSocket(fd)) {
       PortRemember(fd);
       PortSetNonBlocking(fd);
+    } else {
+      PortSetNoDelay(fd);
     }
   }
 }
@@ -367,6 +372,7 @@ void UseCallerDescriptors(PortKind kind, int inFd, int outFd) {
 PortKind CurrentPortKind() { return Port.Kind; }
 
 void ClosePort() {
+  FlushPort();
   if (Port.Telnet) telnet_free(Port.Telnet);
   Port.Telnet = nullptr;
   PortRestoreAll();
@@ -404,6 +410,11 @@ char ReadByte() {
 }
 
 void SendString(const std::string& text) {
+  GatherString(text);
+  FlushPort();
+}
+
+void GatherString(const std::string& text) {
   if (Port.Kind == PortKind::None || text.empty()) return;
   if (Port.Lost && Port.CarrierWatch) return;
   std::string bytes = text;
@@ -414,6 +425,14 @@ void SendString(const std::string& text) {
     }
   }
   if (Port.Utf8) bytes = Cp437ToUtf8(bytes);
+  Port.Output += bytes;
+}
+
+void FlushPort() {
+  if (Port.Output.empty()) return;
+  std::string bytes;
+  bytes.swap(Port.Output);
+  if (Port.Kind == PortKind::None || (Port.Lost && Port.CarrierWatch)) return;
   PortWriteResult result = PortWriteAll(Port.OutFd, Port.OutIsSocket, bytes.data(), bytes.size(),
                                         Port.ModemLines && Port.CarrierWatch);
   if (result == PortWriteResult::HungUp) Port.Lost = true;

@@ -12,7 +12,7 @@ enum class PortKind { None, Stdio, Socket, ConnectBack, Serial };
 // Opens the caller's side (start-up step 8) or ends the program with a message.
 void OpenCommPort();
 PortKind CurrentPortKind();
-// Releases the port; safe to call more than once.
+// Sends what was gathered and releases the port; safe to call more than once.
 void ClosePort();
 // Discards every received byte not yet read.
 void PurgeInput();
@@ -21,9 +21,16 @@ bool DataWaiting();
 // The next received byte (after DataWaiting said yes). CR LF, CR NUL and a
 // lone LF arrive as one CR; telnet negotiations never arrive.
 char ReadByte();
-// Sends every byte (0xFF goes out as a blank on sockets); stops once the
-// carrier is lost; never blocks forever.
+// Sends every byte (0xFF goes out as a blank on sockets), after whatever was
+// gathered; stops once the carrier is lost; never blocks forever.
 void SendString(const std::string& text);
+// Gathers text for the caller, in order, to go out in one piece with the next
+// FlushPort: one write per answer, not one per text, so a TCP line sends an
+// answer whole instead of waiting for acknowledgements between its pieces.
+void GatherString(const std::string& text);
+// Sends what was gathered, as SendString does. Every wait calls it before it
+// sleeps, and ClosePort before it lets the port go.
+void FlushPort();
 // True once the carrier is gone (DCD low, EOF, EIO, POLLHUP, EPIPE, ECONNRESET).
 bool CarrierLost();
 // 0 off, 2 on.

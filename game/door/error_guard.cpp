@@ -17,6 +17,7 @@
 #include "game/driver/clock_tick.h"
 #include "game/driver/game_state.h"
 #include "game/driver/leaving.h"
+#include "game/driver/terminal.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/errors.h"
@@ -46,6 +47,7 @@ void PauseBeforeRetry() {
   if (Game.VisitStarted && !Game.WaitEnded) Delay(static_cast<float>(RetryPauseSeconds));
   // Delay returns at once when a watch has ended the wait; the pause is kept.
   const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  FlushOutput();
   if (spent < RetryPauseSeconds) SleepSeconds(RetryPauseSeconds - spent);
 }
 

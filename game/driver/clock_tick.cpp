@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "common/numbers.h"
@@ -24,6 +25,17 @@ namespace {
 
 constexpr float MinimumMinutes = 5;
 constexpr float WarningSeconds = 10;
+constexpr double LeavingPauseSeconds = 2;
+// How often the pause looks at a line whose hang-up wakes no poll (a serial
+// line's carrier-detect).
+constexpr double LeavingPauseCheckSeconds = 0.25;
+
+double LeavingPause() {
+  const char* setting = std::getenv("DRAVLEN_FAREWELL_SECONDS");
+  if (setting == nullptr || *setting == '\0') return LeavingPauseSeconds;
+  const double seconds = TextToNumber(setting);
+  return seconds >= 0 ? seconds : LeavingPauseSeconds;
+}
 
 // A watch fired. Once saving has begun it only ends the current wait, so a
 // visit is never saved twice; before the visit there is nothing to save.
@@ -110,7 +122,7 @@ void OutOfTime() {
       "\x1b[10;7H\x1b[0;1;35mYou are out of Time!  You may play again when you have more time!";
   ClearLocal();
   SendLocal(message);
-  SendRemote("\x1b[2J" + message);
+  SendRemote(RemoteClear + message);
   Delay(3);
   LeaveOnWatch();
   EndProgram();
@@ -132,6 +144,7 @@ void InactivityWarning() {
     if (Game.WaitEnded) return;
     if (DataWaiting()) break;  // the caller's key stays for the wait to act on
     const double seconds = std::min<double>(SecondsToNextTick(), WarningSeconds - Elapsed(t0) + 0.01);
+    FlushOutput();
     WaitForInput(CallerInputFd(), std::max(seconds, 0.01));
   }
   SendText("\x1b[1;29H\x1b[0m" + std::string(37, ' '));
@@ -145,6 +158,25 @@ void Delay(float seconds) {
     const double remaining = seconds - Elapsed(t0);
     if (remaining < 0) break;
     // No poll on the keyboard here: a key waiting would wake every pass.
+    FlushOutput();
     SleepSeconds(std::min(remaining + 0.001, SecondsToNextTick()));
   } while (Elapsed(t0) <= seconds);
+}
+
+void PauseBeforeLeaving() {
+  FlushOutput();
+  const double seconds = LeavingPause();
+  const float t0 = Now();
+  for (;;) {
+    // The carrier and stop watches: nobody left to read, so no pause.
+    if (LineGone()) return;
+    const double left = seconds - Elapsed(t0);
+    if (left <= 0) return;
+    PurgeInput();
+    std::string key;
+    while (ConsoleReadKey(key)) {
+    }
+    FlushOutput();
+    WaitForInput(CallerInputFd(), std::min(left, LeavingPauseCheckSeconds));
+  }
 }

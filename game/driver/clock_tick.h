@@ -14,6 +14,12 @@ float MinutesLeft();
 void InactivityWarning();
 // Returns after `seconds`, keeping the watches running (not enforcing the limit).
 void Delay(float seconds);
+// The door's last words (the farewell, a start-up message to the caller) stay
+// on the line a moment before the program ends, so the caller reads them
+// before the BBS's next screen: 2 seconds (DRAVLEN_FAREWELL_SECONDS), over at
+// once when the line is gone or a stop signal comes. Keys typed meanwhile are
+// dropped.
+void PauseBeforeLeaving();
 // Seconds after midnight now, as the game's 32-bit float.
 float Now();
 // Seconds elapsed since `since`, counting across midnight.

@@ -136,7 +136,7 @@ void OutOfMoney() {
   const std::string prompt = "\x1b[12;25H\x1b[37mPress \x1b[32m<ANY KEY> \x1b[37mto continue...";
   ClearLocal();
   SendLocal(message);
-  SendRemote("\x1b[2J" + message);
+  SendRemote(RemoteClear + message);
   SendLocal(prompt + "\r\n");
   SendRemote(prompt);
   WaitKey();

@@ -1,9 +1,11 @@
 // Output to both sides and key input from both sides.
 //
 // Every text is written to the local console first and then sent unchanged to
-// the caller. A wait purges the caller's type-ahead, then polls in a fixed
-// order — the 180 s inactivity rule, the local keyboard, the clock watches,
-// the caller — and sleeps in poll() until input or the next deadline.
+// the caller, each side gathering it until the game waits. A wait writes what
+// was gathered, purges the caller's type-ahead, then polls in a fixed order —
+// the 180 s inactivity rule, the local keyboard, the clock watches, the
+// caller — and sleeps in poll() until input or the next deadline, writing
+// what the watches added before every sleep.
 #include "game/driver/terminal.h"
 
 #include <algorithm>
@@ -22,7 +24,7 @@ std::string* CallerSink = nullptr;
 
 void ToCaller(const std::string& text) {
   if (CallerSink) CallerSink->append(text);
-  SendString(text);
+  GatherString(text);
 }
 
 constexpr float InactivitySeconds = 180;
@@ -30,12 +32,18 @@ constexpr float InactivitySeconds = 180;
 // Sleeps until input may be there or the next check of the wait is due.
 void SleepInWait(float t0) {
   double seconds = std::min<double>(SecondsToNextTick(), InactivitySeconds - Elapsed(t0) + 0.01);
+  FlushOutput();
   WaitForInput(CallerInputFd(), std::max(seconds, 0.01));
 }
 
 }  // namespace
 
 void CaptureCallerOutput(std::string* sink) { CallerSink = sink; }
+
+void FlushOutput() {
+  ConsoleFlush();
+  FlushPort();
+}
 
 void SendText(const std::string& text) {
   ConsoleWrite(text);
@@ -54,6 +62,7 @@ void SendLocal(const std::string& text) { ConsoleWrite(text); }
 void ClearLocal() { ConsoleClear(); }
 
 std::string GetKey(const std::string& allowed) {
+  FlushOutput();
   float t0 = Now();
   for (;;) {
     PurgeInput();
@@ -82,6 +91,7 @@ std::string GetKey(const std::string& allowed) {
 }
 
 void WaitKey() {
+  FlushOutput();
   float t0 = Now();
   PurgeInput();
   for (;;) {
@@ -104,6 +114,7 @@ void AnsiCheck() {
   if (Drop.AnsiMode != "0") return;
   ConsoleMessage("This game requires ANSI!");
   SendRemote("This game requires ANSI!");
+  PauseBeforeLeaving();
   ClosePort();
   EndProgram();
 }

@@ -17,6 +17,10 @@ FiveCards HandCards() { return CardsFromCodes(&Game.Hand[1]); }
 }  // namespace
 
 void SecondChanceCheck() {
+  // Only a player who can pay for the card is offered it: bought on credit,
+  // it left the balance below zero, where no coin can go in and the
+  // out-of-money exit never comes.
+  if (Game.Credits < Game.CoinsPlayed) return;
   if (SecondChanceQualifies(HandCards())) SecondChance();
 }
 
@@ -32,7 +36,7 @@ void SecondChance() {
     return;
   }
   ShowCard(p, "BK");
-  // The price is the bet, whatever the balance.
+  // The price is the bet (the offer came only with the balance to pay it).
   Game.Credits = Game.Credits - Game.CoinsPlayed;
   ShowCredits();
   ShowCard(p, Game.Hand[p]);

@@ -11,5 +11,7 @@ bool SecondChanceQualifies(const FiveCards& cards);
 int SecondChancePosition(const FiveCards& cards);
 int SecondChanceLine(const FiveCards& cards);
 
+// Offers the card when the hand qualifies and Credits (after this hand's
+// coins) still hold the price, CoinsPlayed.
 void SecondChanceCheck();
 void SecondChance();

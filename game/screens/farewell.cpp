@@ -60,7 +60,7 @@ void RankUserFile(const File& users, TopTenEntry list[10]) {
 void ClearBothSides() {
   SendLocal("\x1b[0m");
   ClearLocal();
-  SendRemote("\x1b[0m\x1b[2J");
+  SendRemote(std::string("\x1b[0m") + RemoteClear);
 }
 
 // The question in the side panel of the machine screen; Y shows the ANSI
@@ -117,6 +117,7 @@ void Farewell() {
   // Nobody left on the line (a lost carrier, a stop signal): no question.
   if (!LineGone() && Game.TimedOut != 1) OfferBulletin();
   FarewellScreen();
+  PauseBeforeLeaving();
   ClosePort();
   EndProgram();
 }

@@ -47,7 +47,7 @@ std::string PlainGridRow(int row) {
 void DrawMachineScreen() {
   SendText("\x1b[0m");
   ClearLocal();
-  SendRemote("\x1b[2J");
+  SendRemote(RemoteClear);
   ForgetJackpotField();
 
   SendText("\x1b[1;26H\x1b[0;1;36m" + Repeat(3, LowerHalf));

@@ -40,7 +40,7 @@ void WriteStatusLine() {
 void ShowTitleScreen() {
   SendText("\x1b[0m");
   ClearLocal();
-  SendRemote("\x1b[2J");
+  SendRemote(RemoteClear);
   WriteStatusLine();
   ClockTick(0);
 
@@ -72,7 +72,7 @@ void ShowInstructions() {
   ErrorGuard guard(GuardKind::Instructions);
   ClearLocal();
   SendLocal("\x1b[0;37m");
-  SendRemote("\x1b[2J\x1b[0;37m");
+  SendRemote(std::string(RemoteClear) + "\x1b[0;37m");
 
   // A help file is small: it is read whole, then paged line by line.
   std::string content;
@@ -84,13 +84,15 @@ void ShowInstructions() {
     ++counter;
     SendLine(line);
     if (counter == 23) {
-      SendLine("\x1b[22C\x1b[1;32mQ\x1b[1;33m>Quit  Any other key to continue...");
+      // No line end after the prompt: on row 24 it would scroll the page's
+      // first line away, locally (rows 1-24 scroll) and on 24-row terminals.
+      SendText("\x1b[22C\x1b[1;32mQ\x1b[1;33m>Quit  Any other key to continue...");
       const std::string key = GetKey("");
       if (key == "Q" || key == "q" || Game.WaitEnded) return;
       counter = 0;
       SendLocal("\x1b[0;37m");
       ClearLocal();
-      SendRemote("\x1b[0;37m\x1b[2J");
+      SendRemote(std::string("\x1b[0;37m") + RemoteClear);
     }
     ClockTick(1);
   }

@@ -94,7 +94,7 @@ TEST_F(Farewell, AnsweredYesShowsTheAnsiBulletinThenSaysGoodbye) {
   // Exactly the file just written, line by line, then the prompt.
   const std::string ansi = dir.Read("TOPTEN.ANS");
   ASSERT_EQ(ansi.size() > 0, true);
-  EXPECT_NE(game.CallerBytes().find("\x1b[0m\x1b[2J" + ansi + "\x1b[1;31m" + std::string(25, ' ') +
+  EXPECT_NE(game.CallerBytes().find("\x1b[0m\x1b[2J\x1b[H" + ansi + "\x1b[1;31m" + std::string(25, ' ') +
                                     "Press <ANY KEY> to continue..."),
             std::string::npos);
   harness::Screen& s = game.CallerScreen();

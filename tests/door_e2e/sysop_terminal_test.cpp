@@ -1,5 +1,7 @@
 // The sysop's terminal around a run of the real program: its settings come
-// back after every way out, and row 25 belongs to the status line alone.
+// back after every way out, row 25 belongs to the status line alone, and the
+// screen is left ready for the shell: no scrolling region, plain attributes,
+// no status row, the cursor at column 1 of a fresh line below the last text.
 //
 // The program runs on a pty this test opens itself, so the settings can be
 // read on the master after the program has gone (no slave descriptor stays
@@ -63,6 +65,7 @@ class PtyDoor {
       setenv("TERM", "xterm", 1);
       for (const char* name : {"LC_ALL", "LC_CTYPE", "LD_PRELOAD", "DRAVLEN_SEED", "DRAVLEN_RETRY_SECONDS"})
         unsetenv(name);
+      setenv("DRAVLEN_FAREWELL_SECONDS", "0", 1);
       const std::string program = harness::BuildProgram("dravlen");
       std::vector<char*> argv{const_cast<char*>(program.c_str())};
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -178,12 +181,39 @@ bool SameTermios(const termios& a, const termios& b) {
   return ::testing::AssertionSuccess();
 }
 
+// The screen as the program left it, ready for the shell's prompt. Probes are
+// fed to a copy: a character at the cursor (its attributes), then a line feed
+// on row 24 (inside a scrolling region of rows 1-24 it scrolls and the cursor
+// stays on row 24).
+::testing::AssertionResult LeftReadyForTheShell(const std::string& bytes) {
+  harness::Screen s(harness::ScreenOptions{25, 80, harness::ScreenInput::Utf8, false});
+  s.Feed(bytes);
+  const harness::Position at = s.Cursor();
+  int last = 0;
+  for (int row = 1; row <= 25; ++row) {
+    if (!s.RowText(row).empty()) last = row;
+  }
+  if (last == 0) return ::testing::AssertionFailure() << "nothing on the screen\n" << s.Dump();
+  if (!s.RowText(25).empty()) return ::testing::AssertionFailure() << "row 25 was left\n" << s.Dump();
+  if (at.col != 1 || at.row != last + 1)
+    return ::testing::AssertionFailure() << "the cursor is not at column 1 of the line below the last text (row "
+                                         << last << ")\n" << s.Dump();
+  s.Feed("X");
+  const harness::Cell x = s.At(at.row, at.col);
+  if (x.fg != 7 || x.bg != 0 || x.bold || x.blink || x.reverse)
+    return ::testing::AssertionFailure() << "the attributes were left on: fg " << x.fg << " bg " << x.bg
+                                         << (x.bold ? " bold" : "") << (x.blink ? " blink" : "")
+                                         << (x.reverse ? " reverse" : "");
+  s.Feed("\x1b[24;1H\n");
+  if (s.Cursor().row != 25) return ::testing::AssertionFailure() << "a scrolling region was left\n" << s.Dump();
+  return ::testing::AssertionSuccess();
+}
+
 struct Exit {
   const char* name;
   bool tenLineConfig;
   // Drives the run from the start to its end.
   std::function<void(PtyDoor&)> drive;
-  bool statusLine;  // the title was reached: row 25 holds the status line at the end
 };
 
 void PrintTo(const Exit& e, std::ostream* os) { *os << e.name; }
@@ -198,6 +228,9 @@ void ToTheMachine(PtyDoor& door) {
   ASSERT_TRUE(door.WaitFor("GAME OVER"));
   // Raw while the game runs, so the comparison at the end means something.
   EXPECT_EQ(door.Now().c_lflag & (ICANON | ECHO | ISIG), 0u);
+  // The status line stands while the visit is on.
+  EXPECT_TRUE(door.Screen().Shows(25, 1, "THE SYSOP  (LOCAL)")) << door.Screen().Dump();
+  EXPECT_TRUE(door.Screen().Shows(25, 76, "min.")) << door.Screen().Dump();
 }
 
 const Exit kExits[] = {
@@ -208,22 +241,26 @@ const Exit kExits[] = {
        ASSERT_TRUE(door.WaitFor("(Y/N)"));
        door.Type("n");
        ASSERT_TRUE(door.WaitFor("Thank you for playing DRAVLEN!"));
-     },
-     true},
-    {"FatalError", true, [](PtyDoor& door) { ASSERT_TRUE(door.WaitFor("UNEXPECTED ERROR: # 62")); }, false},
+     }},
+    {"FatalError", true, [](PtyDoor& door) { ASSERT_TRUE(door.WaitFor("UNEXPECTED ERROR: # 62")); }},
+    // With the status line up: I with no PLAYER.DOC ends through the log.
+    {"FatalErrorAtTheMachine", false,
+     [](PtyDoor& door) {
+       ToTheMachine(door);
+       door.Type("i");
+       ASSERT_TRUE(door.WaitFor("UNEXPECTED ERROR: # 53"));
+     }},
     {"SigtermAtTheMachine", false,
      [](PtyDoor& door) {
        ToTheMachine(door);
        door.Signal(SIGTERM);
        ASSERT_TRUE(door.WaitFor("Thank you for playing DRAVLEN!"));
-     },
-     true},
+     }},
     {"SigtermAtTheNamePrompt", false,
      [](PtyDoor& door) {
        ASSERT_TRUE(door.WaitFor("Enter Your Name:"));
        door.Signal(SIGTERM);
-     },
-     false},
+     }},
 };
 
 class SysopTerminalTest : public ::testing::TestWithParam<Exit> {};
@@ -248,10 +285,7 @@ TEST_P(SysopTerminalTest, SettingsComeBackAndRow25IsTheStatusLinesOnly) {
   EXPECT_TRUE(WIFEXITED(door.Status()) && WEXITSTATUS(door.Status()) == 0) << door.Status();
   EXPECT_TRUE(SameTermios(door.Now(), door.Before())) << "the terminal's settings were not restored";
   EXPECT_TRUE(OnlyTheStatusLineWritesRow25(door.Bytes()));
-  if (e.statusLine) {
-    EXPECT_TRUE(door.Screen().Shows(25, 1, "THE SYSOP  (LOCAL)")) << door.Screen().Dump();
-    EXPECT_TRUE(door.Screen().Shows(25, 76, "min.")) << door.Screen().Dump();
-  }
+  EXPECT_TRUE(LeftReadyForTheShell(door.Bytes()));
 }
 
 INSTANTIATE_TEST_SUITE_P(WaysOut, SysopTerminalTest, ::testing::ValuesIn(kExits),

@@ -5,9 +5,11 @@
 //   harness::Screen is an 80x25 terminal (libvterm) fed with the bytes one
 //   side received. The caller's screen reads CP437 (the harness's own table in
 //   cp437.h: 0x01-0x1F and 0x7F are IBM glyphs, NUL is dropped, BEL BS TAB LF
-//   CR ESC act) and behaves like ANSI.SYS: ESC[s / ESC[u save and restore the
-//   cursor and ESC[2J homes it. The console's screen reads UTF-8 (the game
-//   transcodes for a UTF-8 locale) and, like xterm, does not home on ESC[2J.
+//   CR ESC act) and, like ANSI.SYS, takes ESC[s / ESC[u as saving and restoring
+//   the cursor. Like xterm, PuTTY and web terminals (and unlike ANSI.SYS) it
+//   does not home the cursor on ESC[2J, so tests see what most callers see.
+//   The console's screen reads UTF-8 (the game transcodes for a UTF-8 locale)
+//   and does not home on ESC[2J either.
 //     screen.At(row, col)      -> Cell{glyph, fg 0-7, bg 0-7, bold, blink}
 //     screen.Text(row, col, n), RowText(row), Cursor(), Find("text")
 //     EXPECT_TRUE(screen.Shows(10, 7, "You are out of Time!"));
@@ -37,7 +39,8 @@
 //   A caller on stdio (fd 0/1 are the socket; no console, stderr captured):
 //     ... .caller = harness::CallerKind::Stdio, args {"DRAVLEN.CFG", "-stdio"}
 //   More descriptors for the child: .inherit = {{5, listeningSocket}}.
-//   Environment: LANG=C.UTF-8 and TZ=UTC unless RunOptions::env says else;
+//   Environment: LANG=C.UTF-8, TZ=UTC and DRAVLEN_FAREWELL_SECONDS=0 unless
+//   RunOptions::env says else;
 //   .env = {{"DRAVLEN_SEED", "42"}, {"DRAVLEN_RETRY_SECONDS", "1"}}.
 //
 //   Waiting (the children's output is read only inside these waits, for all

@@ -68,6 +68,9 @@ std::map<std::string, std::string> ChildEnvironment(const RunOptions& options) {
   env["LANG"] = "C.UTF-8";
   env["TZ"] = "UTC";
   env["TERM"] = "xterm";
+  // The farewell's 2 s on the line would only slow the suite down; the tests
+  // of that pause ask for it (an empty value gives the program's default).
+  env["DRAVLEN_FAREWELL_SECONDS"] = "0";
   for (const auto& [name, value] : options.env) {
     if (value.empty()) {
       env.erase(name);
@@ -144,7 +147,7 @@ std::string BuildProgram(const std::string& name) { return std::string(DRAVLEN_B
 
 Program::Program(RunOptions options)
     : options_(std::move(options)),
-      caller_(ScreenOptions{25, 80, options_.callerUtf8 ? ScreenInput::Utf8 : ScreenInput::Cp437, true}),
+      caller_(ScreenOptions{25, 80, options_.callerUtf8 ? ScreenInput::Utf8 : ScreenInput::Cp437, false}),
       console_(ScreenOptions{options_.rows, options_.cols,
                              IsUtf8Locale(ChildEnvironment(options_)) ? ScreenInput::Utf8 : ScreenInput::Cp437,
                              false}) {

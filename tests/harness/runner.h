@@ -44,7 +44,8 @@ struct RunOptions {
   // and the program must be reachable for that user (a WorkDir is 0700).
   bool unprivileged = false;
   // The child's environment is the test's, without LD_PRELOAD, FAKETIME*,
-  // DRAVLEN_* and LC_*, plus LANG=C.UTF-8, TZ=UTC, TERM=xterm, then these
+  // DRAVLEN_* and LC_*, plus LANG=C.UTF-8, TZ=UTC, TERM=xterm and
+  // DRAVLEN_FAREWELL_SECONDS=0 (no pause before the program ends), then these
   // (an empty value removes a variable).
   std::map<std::string, std::string> env;
   // More descriptors of the test handed to the child, by the number they get

@@ -37,8 +37,9 @@ struct ScreenOptions {
   int rows = 25;
   int cols = 80;
   ScreenInput input = ScreenInput::Cp437;
-  // ANSI.SYS homes the cursor on ESC[2J; xterm does not.
-  bool homeOnClear = true;
+  // ANSI.SYS homes the cursor on ESC[2J; xterm, PuTTY and the web terminals
+  // most callers use today do not, and neither does this screen by default.
+  bool homeOnClear = false;
 };
 
 class Screen {

@@ -83,14 +83,19 @@ TEST(AnsiSysQuirks, SaveAndRestoreCursor) {
   EXPECT_EQ(screen.Cursor().col, 16);
 }
 
-TEST(AnsiSysQuirks, ClearHomesTheCallersCursorButNotTheConsoles) {
+// As on xterm and PuTTY, a clear leaves the cursor where it was on both sides;
+// only a screen asked to behave like ANSI.SYS homes it.
+TEST(AnsiSysQuirks, ClearLeavesTheCursorUnlessTheScreenIsAnsiSys) {
   Screen caller;
   Screen console(ScreenOptions{25, 80, ScreenInput::Utf8, false});
-  for (Screen* screen : {&caller, &console}) screen->Feed("\x1b[10;20Hold\x1b[2Jnew");
-  EXPECT_TRUE(caller.RowIs(1, "new"));
-  EXPECT_TRUE(caller.RowIs(10, ""));
-  EXPECT_TRUE(console.Shows(10, 23, "new"));
-  EXPECT_TRUE(console.RowIs(1, ""));
+  Screen ansiSys(ScreenOptions{25, 80, ScreenInput::Cp437, true});
+  for (Screen* screen : {&caller, &console, &ansiSys}) screen->Feed("\x1b[10;20Hold\x1b[2Jnew");
+  for (Screen* screen : {&caller, &console}) {
+    EXPECT_TRUE(screen->Shows(10, 23, "new"));
+    EXPECT_TRUE(screen->RowIs(1, ""));
+  }
+  EXPECT_TRUE(ansiSys.RowIs(1, "new"));
+  EXPECT_TRUE(ansiSys.RowIs(10, ""));
 }
 
 // Every sequence the game sends may arrive cut anywhere: the screen must end

@@ -191,8 +191,10 @@ bool SameTermios(const termios& a, const termios& b) {
 }
 
 // What the console writes on its way out of a 25-row terminal: scrolling
-// region off with the cursor kept, attributes reset.
-const char kExitBytes[] = "\x1b" "7\x1b[r\x1b" "8\x1b[0m";
+// region off and the status row cleared with the cursor kept, attributes
+// reset; then a line end when the last text did not end with one.
+const char kLeaveStatusRow[] = "\x1b" "7\x1b[0m\x1b[r\x1b[25;1H\x1b[2K\x1b" "8";
+const std::string kExitBytes = std::string(kLeaveStatusRow) + "\x1b[0m";
 
 bool IsRaw(const termios& t) { return (t.c_lflag & (ICANON | ECHO | ISIG)) == 0 && (t.c_oflag & OPOST) == 0; }
 
@@ -231,8 +233,8 @@ TEST_P(ConsoleExitTest, TerminalSettingsAndFlagsComeBack) {
   EXPECT_TRUE(SameTermios(run.Now(), run.Before())) << "termios not restored";
   EXPECT_NE(report.flagsBefore, -1);
   EXPECT_EQ(report.flagsAfter, report.flagsBefore) << "descriptor flags changed";
-  // The scrolling region is reset on the way out, the cursor kept.
-  EXPECT_NE(run.Output().find("\x1b" "7\x1b[r\x1b" "8"), std::string::npos) << run.Output();
+  // The scrolling region is reset and the status row cleared on the way out.
+  EXPECT_NE(run.Output().find(kLeaveStatusRow), std::string::npos) << run.Output();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -290,9 +292,12 @@ TEST(ConsoleScreen, StatusLineLeavesTheGameCursorWhereItWas) {
   run.Finish();
   harness::Screen after({25, 80, harness::ScreenInput::Utf8, false});
   after.Feed(run.Output());
-  EXPECT_EQ(after.Cursor().row, 4) << "the cursor moved at exit";
-  EXPECT_EQ(after.Cursor().col, 6);
+  // At exit: the line below READY, column 1, and no status row.
+  EXPECT_EQ(after.Cursor().row, 5) << after.Dump();
+  EXPECT_EQ(after.Cursor().col, 1);
   EXPECT_TRUE(after.RowIs(3, "ABCDEF"));
+  EXPECT_TRUE(after.RowIs(4, "READY"));
+  EXPECT_TRUE(after.RowIs(25, ""));
 }
 
 TEST(ConsoleScreen, ClearAndScrollingSpareRow25) {
@@ -310,8 +315,10 @@ TEST(ConsoleScreen, ClearAndScrollingSpareRow25) {
   }
   run.Type("n");
   run.Finish();
+  const size_t leaving = run.Output().rfind(kLeaveStatusRow);
+  ASSERT_NE(leaving, std::string::npos) << run.Output();
   harness::Screen screen({25, 80, harness::ScreenInput::Utf8, false});
-  screen.Feed(run.Output());
+  screen.Feed(run.Output().substr(0, leaving));
   // TOP, 30 lines and END scrolled through rows 1-24.
   EXPECT_TRUE(screen.RowIs(1, "line 8")) << screen.Dump();
   EXPECT_TRUE(screen.RowIs(23, "line 30"));
@@ -319,6 +326,12 @@ TEST(ConsoleScreen, ClearAndScrollingSpareRow25) {
   EXPECT_TRUE(screen.RowIs(25, status)) << screen.Dump();
   EXPECT_EQ(screen.Cursor().row, 24);
   EXPECT_EQ(screen.Cursor().col, 4);
+  // Leaving: the status row cleared and the cursor on it, below END.
+  screen.Feed(run.Output().substr(leaving));
+  EXPECT_TRUE(screen.RowIs(24, "END")) << screen.Dump();
+  EXPECT_TRUE(screen.RowIs(25, ""));
+  EXPECT_EQ(screen.Cursor().row, 25);
+  EXPECT_EQ(screen.Cursor().col, 1);
 }
 
 TEST(ConsoleScreen, A24RowConsoleGetsNoStatusLineAndNoScrollingRegion) {
@@ -330,8 +343,12 @@ TEST(ConsoleScreen, A24RowConsoleGetsNoStatusLineAndNoScrollingRegion) {
   EXPECT_EQ(run.Output().find("\x1b[25"), std::string::npos);
   EXPECT_EQ(run.Output().find("\x1b[1;24r"), std::string::npos);
   EXPECT_EQ(run.Output().find("\x1b[r"), std::string::npos);
+  // Leaving: attributes reset, and a line end after END.
+  const std::string leaving = "\x1b[0m\r\n";
+  ASSERT_GE(run.Output().size(), leaving.size());
+  ASSERT_EQ(run.Output().substr(run.Output().size() - leaving.size()), leaving);
   harness::Screen screen({24, 80, harness::ScreenInput::Utf8, false});
-  screen.Feed(run.Output());
+  screen.Feed(run.Output().substr(0, run.Output().size() - leaving.size()));
   EXPECT_TRUE(screen.RowIs(24, "END")) << screen.Dump();
   EXPECT_TRUE(screen.RowIs(23, "line 30"));
 
@@ -408,7 +425,7 @@ TEST(ConsoleKeys, SequencesBecomePcScanCodes) {
   ASSERT_TRUE(run.WaitFor(expected, start));
   run.Type("q");
   run.Finish();
-  EXPECT_EQ(run.Output().substr(start), expected + "[71]" + kExitBytes);
+  EXPECT_EQ(run.Output().substr(start), expected + "[71]" + kExitBytes + "\r\n");
 }
 
 TEST(ConsoleKeys, LocalLineIsEchoedAndEditedInRawMode) {
@@ -421,7 +438,7 @@ TEST(ConsoleKeys, LocalLineIsEchoedAndEditedInRawMode) {
   run.Type("hn\r");
   ASSERT_TRUE(run.WaitFor("LINE<", start));
   run.Finish();
-  EXPECT_EQ(run.Output().substr(start), "Jox\b \bhn\r\nLINE<John>\r\n" + std::string(kExitBytes));
+  EXPECT_EQ(run.Output().substr(start), "Jox\b \bhn\r\nLINE<John>\r\n" + kExitBytes);
 }
 
 TEST(ConsoleHangUp, ClosedTerminalTurnsTheConsoleNull) {

@@ -2,14 +2,29 @@
 // console, a socket for the caller (-socket 3), the files of a node in a fresh
 // folder. Every chunk the caller receives is kept with the moment it was read.
 // No test framework: the benchmarks are plain programs.
+//
+// Before Start: UseProgram names another dravlen binary (another version);
+// UseTcp makes the caller a TCP loopback connection whose door end is handed
+// over as accept() gives it (Nagle's algorithm on), and the answer to a key
+// then counts as complete only once the door's socket has sent everything;
+// TraceWrites counts the door's write calls per side under ptrace (slow: for
+// counting, not timing).
 #pragma once
 #include <fcntl.h>
+#include <linux/sockios.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/ptrace.h>
+#include <sys/signalfd.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <map>
 
 #include <climits>
 #include <ctime>
@@ -31,9 +46,21 @@ struct CallerChunk {
   size_t end;   // offset just past the chunk in BenchDoor::caller
 };
 
+// Write calls (write, writev, send, sendto, sendmsg) the traced door made.
+struct WriteCounts {
+  long caller = 0;   // to its socket
+  long console = 0;  // to the pty of the sysop's console
+  long other = 0;    // files and anything else
+};
+
 class BenchDoor {
  public:
   ~BenchDoor() { Stop(); }
+
+  void UseProgram(const std::string& path) { program_ = path; }
+  void UseTcp() { tcp_ = true; }
+  void TraceWrites() { trace_ = true; }
+  const WriteCounts& Writes() const { return writes_; }
 
   // `money`: the stored player's dollars (the player plays as JOHN DOE).
   bool Start(const std::string& seed, int32_t money) {
@@ -55,15 +82,30 @@ class BenchDoor {
     record += 'N';
     Write("DRAVLEN.USR", record);
 
-    const std::string program = ProgramPath();
+    const std::string program = program_.empty() ? ProgramPath() : program_;
     int sv[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return false;
+    if (tcp_ ? !TcpPair(sv) : socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return false;
+    if (trace_) {
+      // Stops of the traced door wake the pump at once.
+      sigset_t child;
+      sigemptyset(&child);
+      sigaddset(&child, SIGCHLD);
+      sigprocmask(SIG_BLOCK, &child, nullptr);
+      child_fd_ = signalfd(-1, &child, SFD_NONBLOCK | SFD_CLOEXEC);
+    }
     struct winsize ws {};
     ws.ws_row = 25;
     ws.ws_col = 80;
     pid_ = forkpty(&master_, nullptr, nullptr, &ws);
     if (pid_ < 0) return false;
     if (pid_ == 0) {
+      if (trace_) {
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        raise(SIGSTOP);
+      }
       dup2(sv[1], 3);
       for (int fd = 4; fd < 1024; ++fd) close(fd);
       if (chdir(dir_.c_str()) != 0) _exit(126);
@@ -75,7 +117,13 @@ class BenchDoor {
       execl(program.c_str(), program.c_str(), "DRAVLEN.CFG", "-socket", "3", static_cast<char*>(nullptr));
       _exit(127);
     }
-    close(sv[1]);
+    if (trace_ && !StartTracing()) return false;
+    // The door's end of a TCP link stays open here too, to read its send queue.
+    if (tcp_) {
+      door_fd_ = sv[1];
+    } else {
+      close(sv[1]);
+    }
     caller_fd_ = sv[0];
     fcntl(caller_fd_, F_SETFL, fcntl(caller_fd_, F_GETFL) | O_NONBLOCK);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
@@ -89,9 +137,11 @@ class BenchDoor {
 
   // Reads both sides, waiting up to `seconds` for the first byte.
   void Pump(double seconds) {
-    struct pollfd fds[2] = {{caller_fd_, POLLIN, 0}, {master_, POLLIN, 0}};
+    struct pollfd fds[3] = {{caller_fd_, POLLIN, 0}, {master_, POLLIN, 0}, {child_fd_, POLLIN, 0}};
     const int ms = seconds <= 0 ? 0 : static_cast<int>(seconds * 1000 + 0.5);
-    if (poll(fds, 2, ms) <= 0) return;
+    if (trace_) ServiceTrace();
+    if (poll(fds, trace_ ? 3 : 2, ms) <= 0) return;
+    if (trace_) ServiceTrace();
     char buffer[16384];
     if (fds[0].revents & (POLLIN | POLLHUP)) {
       for (;;) {
@@ -120,12 +170,14 @@ class BenchDoor {
     return true;
   }
 
-  // Asleep in a wait again, having slept since `mark`.
+  // Asleep in a wait again, having slept since `mark`, and (on TCP) every
+  // byte written on its way: nothing left unsent in the door's socket, nothing
+  // unread in ours.
   bool WaitIdle(long mark, double seconds = 20) {
     const double deadline = SteadySeconds() + seconds;
     for (;;) {
       Pump(0.001);
-      if (AsleepInPoll(pid_) && (mark < 0 || VoluntarySwitches(pid_) > mark)) break;
+      if (AsleepInPoll(pid_) && (mark < 0 || VoluntarySwitches(pid_) > mark) && AllDelivered()) break;
       if (SteadySeconds() > deadline) return false;
     }
     Pump(0);
@@ -169,7 +221,9 @@ class BenchDoor {
     }
     if (caller_fd_ >= 0) close(caller_fd_);
     if (master_ >= 0) close(master_);
-    caller_fd_ = master_ = -1;
+    if (door_fd_ >= 0) close(door_fd_);
+    if (child_fd_ >= 0) close(child_fd_);
+    caller_fd_ = master_ = door_fd_ = child_fd_ = -1;
     if (!dir_.empty()) {
       std::error_code ignored;
       std::filesystem::remove_all(dir_, ignored);
@@ -187,6 +241,86 @@ class BenchDoor {
     return text;
   }
 
+  // A TCP loopback connection: [0] the caller's end, [1] the door's, as
+  // accept() returns it.
+  static bool TcpPair(int sv[2]) {
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    struct sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener, 1) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      return false;
+    }
+    sv[0] = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (sv[0] < 0 || connect(sv[0], reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return false;
+    sv[1] = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    close(listener);
+    return sv[1] >= 0;
+  }
+
+  bool AllDelivered() const {
+    if (door_fd_ < 0) return true;
+    int unsent = 0, unread = 0;
+    if (ioctl(door_fd_, SIOCOUTQNSD, &unsent) != 0 || ioctl(caller_fd_, FIONREAD, &unread) != 0) return false;
+    return unsent == 0 && unread == 0;
+  }
+
+  // The door stopped itself before exec; from here on every system call
+  // stops it twice, entry and exit.
+  bool StartTracing() {
+    int status = 0;
+    if (waitpid(pid_, &status, 0) != pid_ || !WIFSTOPPED(status)) return false;
+    const long options = PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL | PTRACE_O_TRACEEXEC;
+    if (ptrace(PTRACE_SETOPTIONS, pid_, nullptr, options) != 0) return false;
+    return ptrace(PTRACE_SYSCALL, pid_, nullptr, nullptr) == 0;
+  }
+
+  // Counts the write calls at their entry and lets the door go on.
+  void ServiceTrace() {
+    struct signalfd_siginfo info;
+    while (read(child_fd_, &info, sizeof info) > 0) {
+    }
+    for (;;) {
+      int status = 0;
+      const pid_t got = waitpid(pid_, &status, WNOHANG | __WALL);
+      if (got != pid_) return;
+      if (!WIFSTOPPED(status)) {
+        trace_ = false;  // gone
+        return;
+      }
+      int deliver = 0;
+      if (WSTOPSIG(status) == (SIGTRAP | 0x80)) {
+        CountCall();
+      } else if (status >> 16 == 0 && WSTOPSIG(status) != SIGTRAP) {
+        deliver = WSTOPSIG(status);  // a real signal for the door
+      }
+      ptrace(PTRACE_SYSCALL, pid_, nullptr, reinterpret_cast<void*>(static_cast<long>(deliver)));
+    }
+  }
+
+  void CountCall() {
+    struct __ptrace_syscall_info call {};
+    if (ptrace(PTRACE_GET_SYSCALL_INFO, pid_, reinterpret_cast<void*>(sizeof call), &call) <= 0) return;
+    if (call.op != PTRACE_SYSCALL_INFO_ENTRY) return;
+    const long nr = static_cast<long>(call.entry.nr);
+    if (nr != SYS_write && nr != SYS_writev && nr != SYS_sendto && nr != SYS_sendmsg) return;
+    const int fd = static_cast<int>(call.entry.args[0]);
+    auto known = kinds_.find(fd);
+    if (known == kinds_.end()) {
+      char link[256] = {};
+      const std::string path = "/proc/" + std::to_string(pid_) + "/fd/" + std::to_string(fd);
+      const ssize_t n = readlink(path.c_str(), link, sizeof link - 1);
+      const std::string target = n > 0 ? std::string(link, static_cast<size_t>(n)) : "";
+      const char kind = target.rfind("socket:", 0) == 0 ? 's' : target.rfind("/dev/pts/", 0) == 0 ? 't' : 'o';
+      known = kinds_.emplace(fd, kind).first;
+    }
+    if (known->second == 's') ++writes_.caller;
+    if (known->second == 't') ++writes_.console;
+    if (known->second == 'o') ++writes_.other;
+  }
+
   void Write(const std::string& name, const std::string& bytes) {
     std::ofstream out(dir_ + "/" + name, std::ios::binary);
     out << bytes;
@@ -201,9 +335,16 @@ class BenchDoor {
   }
 
   std::string dir_;
+  std::string program_;
+  bool tcp_ = false;
+  bool trace_ = false;
   pid_t pid_ = -1;
   int master_ = -1;
   int caller_fd_ = -1;
+  int door_fd_ = -1;   // the door's end of a TCP link
+  int child_fd_ = -1;  // SIGCHLD while tracing
+  std::map<int, char> kinds_;  // the traced door's descriptors: socket, tty, other
+  WriteCounts writes_;
   std::string caller_;
   std::vector<CallerChunk> log_;
   size_t console_ = 0;

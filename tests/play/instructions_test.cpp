@@ -30,11 +30,11 @@ Visit Started(const std::string& doc) {
   return Visit(setup);
 }
 
-void ExpectPagePrompt(Visit& v) {
-  EXPECT_TRUE(v.S().Shows(24, 23, PagePrompt)) << v.S().Dump();
-  const Cell q = v.S().At(24, 23);
+void ExpectPagePrompt(Visit& v, int row = 24) {
+  EXPECT_TRUE(v.S().Shows(row, 23, PagePrompt)) << v.S().Dump();
+  const Cell q = v.S().At(row, 23);
   EXPECT_TRUE(q.fg == Green && q.bold) << "the Q of the page prompt";
-  const Cell rest = v.S().At(24, 30);
+  const Cell rest = v.S().At(row, 30);
   EXPECT_TRUE(rest.fg == Yellow && rest.bold) << "the rest of the page prompt";
 }
 
@@ -128,7 +128,10 @@ TEST(Instructions, LongLinesCountOnceAndSequencesPassThrough) {
   ASSERT_NE(prompt, std::string::npos) << "no page prompt after 23 lines, one of them 200 wide";
   EXPECT_NE(page.rfind(Numbered(23), prompt), std::string::npos);
   EXPECT_EQ(page.find(Numbered(24)), std::string::npos) << "line 24 was on the first page";
-  ExpectPagePrompt(v);
+  // The wrapped line takes two rows: the prompt lands on row 25 and nothing
+  // scrolls away.
+  ExpectPagePrompt(v, 25);
+  EXPECT_TRUE(v.S().RowIs(1, std::string(80, 'w'))) << v.S().Dump();
   const auto yellow = v.S().Find("Yellow words");
   ASSERT_TRUE(yellow.has_value()) << v.S().Dump();
   const Cell y = v.S().At(yellow->row, yellow->col);

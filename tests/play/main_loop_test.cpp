@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/poker/second_chance.h"
 #include "tests/play/hands.h"
 #include "tests/play/visit.h"
 
@@ -348,63 +349,71 @@ TEST(MoneyRule, BrokeEarlierTodayIsSentAwayAfterAKey) {
   EXPECT_EQ(v.Dir().Read("JACKPOT.DVL"), " 10000 \r\n");
 }
 
-// A second chance bought with fewer credits than the bet leaves the balance
-// below zero: no out-of-money exit (it needs exactly 0), no coin goes in, only
-// C, R, I and Q work; the negative money is saved and turns the player away
-// for the rest of the day. Seed 16 deals machine B a hand that is offered a
-// card with all five coins in, and the card bought pays nothing.
-TEST(MoneyRule, NegativeCreditsAfterABoughtSecondChance) {
+// A second chance is offered only to a player whose credits, after this
+// hand's coins, still hold its price (the bet): bought on credit it left the
+// balance below zero, where no coin goes in and the out-of-money exit (which
+// needs exactly 0) never comes. Seed 16 deals machine B a losing hand that
+// qualifies for a card, and the card pays nothing. A balance of 0 after the
+// hand sends the player away.
+struct PriceCase {
+  const char* name;
+  int money;
+  const char* coins;  // " " one coin, "M" five
+  int bet;
+  bool offered;
+};
+
+class SecondChancePrice : public ::testing::TestWithParam<PriceCase> {};
+
+TEST_P(SecondChancePrice, OfferedOnlyWhenTheCreditsPayForIt) {
+  const PriceCase& c = GetParam();
   VisitSetup setup;
   setup.seed = "16";
-  setup.players = {John(5, TestDate, 0, 0)};
+  setup.players = {John(c.money, TestDate, 0, 0)};
   Visit v(setup);
   v.ReachMachine();
   ASSERT_FALSE(HasFatalFailure());
   v.Key("C");
   v.Key("B");
-  v.Key("M");
-  ASSERT_EQ(v.CreditsValue(), 0);
+  v.Key(c.coins);
+  ASSERT_EQ(v.CreditsValue(), c.money - c.bet);
   const Dealt d = Deal(v);
   Hold(v, ChooseHolds('B', d.cards, 0));
-  Draw(v, d);
-  ASSERT_EQ(v.TitleLine(), "Buy second chance? (Y/N)") << "seed 16 no longer gives an offer on the first hand";
-  v.Key("y");
-  ASSERT_EQ(v.Credits(), "-5") << "the bought card paid: seed 16 no longer shows a losing purchase";
-  EXPECT_EQ(v.Message(), "GAME OVER");
-  EXPECT_FALSE(v.S().Find("out of money").has_value());
-  const size_t before = v.P().CallerBytes().size();
-  v.Keys(" M\r m");
-  EXPECT_EQ(v.P().CallerBytes().substr(before), "") << "a coin or a deal was taken on credit";
-  v.Key("R");
-  EXPECT_EQ(v.Credits(), "-5");
-  EXPECT_TRUE(v.S().Shows(24, 51, "1,2,3,4,5 = Hold/Discard"));
-  v.Key("C");
-  v.Key("A");
-  EXPECT_EQ(MachineOfTitle(v.TitleLine()), 'A');
-  v.Quit();
-  ASSERT_FALSE(HasFatalFailure());
+  const auto cards = Draw(v, d);
+  ASSERT_TRUE(SecondChanceQualifies(CardsFromText(CardsText(cards))))
+      << "seed 16 no longer deals a hand that qualifies: " << CardsText(cards);
+  if (c.offered) {
+    ASSERT_EQ(v.TitleLine(), "Buy second chance? (Y/N)") << v.S().Dump();
+    v.Key("y");
+    ASSERT_EQ(v.TitleLine(), PayTableFor('B')->Title);
+    ASSERT_EQ(v.Message(), "GAME OVER") << "the bought card paid: seed 16 no longer shows a losing purchase";
+  } else {
+    EXPECT_EQ(v.TitleLine(), PayTableFor('B')->Title) << "a card was offered\n" << v.S().Dump();
+    EXPECT_EQ(v.Message(), "GAME OVER");
+  }
+  const int left = c.money - c.bet - (c.offered ? c.bet : 0);
+  EXPECT_EQ(v.CreditsValue(), left);
+  if (left == 0) {
+    v.Key("x");
+    EXPECT_TRUE(v.S().Shows(10, 12, OutOfMoneyText)) << v.S().Dump();
+    v.Key("x");
+    ASSERT_TRUE(v.P().WaitForText(Side::Caller, 17, 55, "Would you like to see"));
+    v.Key("n");
+    ASSERT_TRUE(v.P().WaitForExit());
+  } else {
+    v.Quit();
+  }
   const auto saved = v.Players();
   ASSERT_EQ(saved.size(), 1u);
-  EXPECT_EQ(RecordBytes(saved[0]), RecordBytes(John(-5, TestDate, 1, 1)));
-
-  // Later the same day: turned away.
-  VisitSetup again;
-  again.players = saved;
-  Visit later(again);
-  later.Start();
-  ASSERT_TRUE(later.TitleShown());
-  later.Key("x");
-  EXPECT_TRUE(later.S().Shows(10, 12, OutOfMoneyText)) << later.S().Dump();
-
-  // The next day: two hundred dollars.
-  VisitSetup nextDay;
-  nextDay.players = {John(-5, DayBeforeTestDate, 1, 1)};
-  Visit tomorrow(nextDay);
-  tomorrow.ReachMachine();
-  ASSERT_FALSE(HasFatalFailure());
-  EXPECT_EQ(tomorrow.Credits(), "200");
-  EXPECT_EQ(tomorrow.HandsToday(), "0");
+  EXPECT_EQ(RecordBytes(saved[0]), RecordBytes(John(left, TestDate, 1, 1)));
 }
+
+INSTANTIATE_TEST_SUITE_P(MoneyRule, SecondChancePrice,
+                         ::testing::Values(PriceCase{"OneDollarOneCoin", 1, " ", 1, false},
+                                           PriceCase{"TwoDollarsOneCoin", 2, " ", 1, true},
+                                           PriceCase{"NineDollarsFiveCoins", 9, "M", 5, false},
+                                           PriceCase{"TenDollarsFiveCoins", 10, "M", 5, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace play

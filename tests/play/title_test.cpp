@@ -78,7 +78,7 @@ TEST(TitleScreen, LessThanFiveMinutesLeftIsSentAwayWithoutAKey) {
   ASSERT_NE(title, std::string::npos) << "no title screen";
   ASSERT_NE(away, std::string::npos) << v.P().Describe();
   EXPECT_LT(title, away);
-  EXPECT_NE(bytes.find("\x1b[2J\x1b[10;7H\x1b[0;1;35m" + OutOfTimeText), std::string::npos);
+  EXPECT_NE(bytes.find("\x1b[2J\x1b[H\x1b[10;7H\x1b[0;1;35m" + OutOfTimeText), std::string::npos);
   EXPECT_EQ(bytes.find("Hold/Discard"), std::string::npos) << "the machine was drawn";
   EXPECT_NE(bytes.find("Thank you for playing"), std::string::npos);
   // Nothing was played: the record keeps its money and counts, dated today

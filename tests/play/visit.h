@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -129,6 +130,8 @@ struct VisitSetup {
   std::vector<StoredPlayer> players;       // DRAVLEN.USR; empty = no file
   std::optional<std::string> playerDoc = std::string("DRAVLEN\r\nSix machines, one door.\r\n");
   bool utf8Console = true;
+  std::string program = "dravlen";  // a path, or a program of the build folder
+  std::map<std::string, std::string> env;  // more of the child's environment
 };
 
 class Visit {
@@ -168,6 +171,7 @@ class Visit {
   void Start() {
     WriteFiles();
     harness::RunOptions options;
+    options.program = setup_.program;
     options.workdir = dir_.Path();
     options.args = {"DRAVLEN.CFG"};
     if (setup_.local) {
@@ -184,6 +188,7 @@ class Visit {
     if (!setup_.clock.empty()) {
       for (const auto& [name, value] : harness::FakeTimeEnv(setup_.clock)) options.env[name] = value;
     }
+    for (const auto& [name, value] : setup_.env) options.env[name] = value;
     program_ = std::make_unique<Program>(options);
     ASSERT_TRUE(program_->Started());
   }

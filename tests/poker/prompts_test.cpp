@@ -138,8 +138,8 @@ TEST_F(SecondChanceOffer, DeclineBuyAndPay) {
       {"BuyFlush", "2H5H9HKH7C", "3H4C", 2, 50, 12000, "Y", "2H5H9HKH3H", "4C7C", 48, 5, 10, 12000},
       // A straight on the inside draw, the king replaced.
       {"BuyStraight", "5C6D8H9SKC", "7D4C", 1, 10, 12000, "y", "5C6D8H9S7D", "4CKC", 9, 6, 4, 12000},
-      // The price is paid even when the balance is smaller.
-      {"BuyBelowZero", "7C2H5H9HKH", "QSAD", 5, 3, 12000, "y", "QS2H5H9HKH", "AD7C", -2, 0, 0, 12000},
+      // A balance of exactly the price can buy, and leaves nothing.
+      {"BuyWithExactlyThePrice", "7C2H5H9HKH", "QSAD", 5, 5, 12000, "y", "QS2H5H9HKH", "AD7C", 0, 0, 0, 12000},
       // A pair made by the card pays nothing.
       {"BuyPair", "5C6D5H7S8C", "8DKS", 3, 20, 12000, "y", "8D6D5H7S8C", "KS5C", 17, 0, 0, 12000},
       // A royal with five coins: half the jackpot, and the jackpot starts over.
@@ -177,13 +177,28 @@ TEST_F(SecondChanceOffer, DeclineBuyAndPay) {
   }
 }
 
-TEST(SecondChanceOfferNotMade, WithoutADrawNothingIsShown) {
-  ProbeRun run = RunProbe({"second", "2C5D9HKS7C", "3H4C", "2", "50", "12000"}, "", "");
-  ASSERT_TRUE(run.Ended);
-  EXPECT_EQ(run.Fields["Hand"], "2C5D9HKS7C");
-  EXPECT_EQ(run.Fields["Deck"], "3H4C");
-  EXPECT_EQ(run.Fields["Credits"], "50");
-  EXPECT_EQ(run.Sent, "");
+// No offer: nothing is shown and no card leaves the deck.
+TEST(SecondChanceOfferNotMade, NothingIsShownAndTheDeckStays) {
+  const struct {
+    const char* Name;
+    const char* Hand;
+    const char* Coins;
+    const char* Credits;
+  } cases[] = {
+      {"NoDraw", "2C5D9HKS7C", "2", "50"},
+      // A draw, but the balance after the bet is below its price.
+      {"OneShortOfThePrice", "2H5H9HKH7C", "5", "4"},
+      {"NothingLeftAfterOneCoin", "5C6D8H9SKC", "1", "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ProbeRun run = RunProbe({"second", c.Hand, "3H4C", c.Coins, c.Credits, "12000"}, "", "");
+    ASSERT_TRUE(run.Ended);
+    EXPECT_EQ(run.Fields["Hand"], c.Hand);
+    EXPECT_EQ(run.Fields["Deck"], "3H4C");
+    EXPECT_EQ(run.Fields["Credits"], c.Credits);
+    EXPECT_EQ(run.Sent, "");
+  }
 }
 
 }  // namespace

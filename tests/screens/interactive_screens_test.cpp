@@ -32,10 +32,10 @@ harness::RunOptions ProbeOptions(const harness::WorkDir& dir, std::vector<std::s
   return ::testing::AssertionSuccess();
 }
 
-const std::string PagePrompt = "\x1b[22C\x1b[1;32mQ\x1b[1;33m>Quit  Any other key to continue...\r\n";
+const std::string PagePrompt = "\x1b[22C\x1b[1;32mQ\x1b[1;33m>Quit  Any other key to continue...";
 const std::string EndPrompt = "\x1b[0;1;31m\x1b[79D\x1b[25CPress <ANY KEY> to continue...\r\n";
-const std::string FirstClear = "\x1b[2J\x1b[0;37m";
-const std::string PageClear = "\x1b[0;37m\x1b[2J";
+const std::string FirstClear = "\x1b[2J\x1b[H\x1b[0;37m";
+const std::string PageClear = "\x1b[0;37m\x1b[2J\x1b[H";
 const std::string Returned = "\x1b[24;1H\x1b[0mRETURNED";
 
 std::string Numbered(int from, int to, const std::string& end = "\r\n") {
@@ -233,7 +233,7 @@ TEST_F(FarewellTest, AnswerYesShowsTheAnsiBulletinAsWritten) {
   ASSERT_TRUE(probe.WaitForText(Side::Caller, 20, 26, "Press <ANY KEY> to continue..."));
   const std::string bulletin = dir.Read("TOPTEN.ANS");
   ASSERT_EQ(dir.Lines("TOPTEN.ANS").size(), 19u);
-  const std::string shown = "\x1b[0m\x1b[2J" + bulletin + "\x1b[1;31m" + std::string(25, ' ') +
+  const std::string shown = "\x1b[0m\x1b[2J\x1b[H" + bulletin + "\x1b[1;31m" + std::string(25, ' ') +
                             "Press <ANY KEY> to continue...";
   EXPECT_NE(probe.CallerBytes().find(shown), std::string::npos);
   harness::Screen& s = probe.CallerScreen();
@@ -266,7 +266,7 @@ TEST_F(FarewellTest, TimedOutSkipsTheQuestionAndCentresOnTheBbsName) {
     ASSERT_TRUE(probe.WaitForExit());
     const std::string bbs = std::string(c.bbs).substr(4);
     EXPECT_EQ(probe.CallerBytes(),
-              "\x1b[0m\x1b[2J\x1b[5;25H\x1b[1;35mThank you for playing \x1b[32mDRAVLEN!\x1b[7;" +
+              "\x1b[0m\x1b[2J\x1b[H\x1b[5;25H\x1b[1;35mThank you for playing \x1b[32mDRAVLEN!\x1b[7;" +
                   std::to_string(c.column) + "H\x1b[36mNow returning you to " + bbs + "!")
         << c.bbs;
   }

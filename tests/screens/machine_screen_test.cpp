@@ -20,7 +20,7 @@ std::string GridPart(int row) {
 // The whole picture in the order it is sent.
 std::string ExpectedMachineScreen(const std::string& version) {
   std::string e;
-  e += "\x1b[0m\x1b[2J";
+  e += "\x1b[0m\x1b[2J\x1b[H";
   e += S(R"(\e[1;26H\e[0;1;36m▄▄▄)");
   e += S(R"(\e[2;25H▐\e[30m███\e[36m▌\e[29C\e[0;36mDRAV-LEN  v)") + version;
   e += S(R"(\e[3;6H\e[1;36m█)") + Rep(19, "▀") + "   " + Rep(19, "▀") + S(R"(█\e[6C\e[0;34m┌)") + Rep(21, "─") + S("┐");

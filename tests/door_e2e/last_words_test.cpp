@@ -1,0 +1,133 @@
+// The door's last words stay on the line: the farewell (and the one start-up
+// message a caller is shown, that the game needs ANSI) is readable for a
+// moment before the program ends and the BBS's next screen wipes it, in
+// every mode; with nobody left on the line, or a stop signal, the program
+// ends at once.
+#include <signal.h>
+
+#include <chrono>
+#include <functional>
+
+#include "tests/door_e2e/door_e2e.h"
+
+namespace doore2e {
+namespace {
+
+double Seconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+enum class Mode { Socket, Stdio, Local };
+
+harness::RunOptions Node(const harness::WorkDir& dir, Mode mode, const std::string& pause) {
+  // An empty value leaves the program its own default.
+  std::map<std::string, std::string> env = {{"DRAVLEN_FAREWELL_SECONDS", pause}};
+  if (mode == Mode::Local) return LocalNode(dir, env);
+  harness::RunOptions o = SocketNode(dir, "", env);
+  if (mode == Mode::Stdio) {
+    o.args = {"DRAVLEN.CFG", "-stdio"};
+    o.caller = harness::CallerKind::Stdio;
+  }
+  return o;
+}
+
+// To the farewell screen on the player's side: the title, Q, no high scores.
+::testing::AssertionResult ToTheFarewell(harness::Program& game, Mode mode) {
+  const Side side = mode == Mode::Local ? Side::Console : Side::Caller;
+  if (mode == Mode::Local) {
+    // Local keys typed ahead are kept: the name, the new-player question, the
+    // title, Q and N at once.
+    auto prompt = game.WaitForTextAnywhere(side, "Enter Your Name:");
+    if (!prompt) return prompt;
+    game.SendConsole(LocalVisitKeys("THE SYSOP", true, 0) + "qn");
+  } else {
+    auto ok = PassTitle(game);
+    if (ok) ok = Press(game, "q");
+    if (ok) ok = game.WaitForText(side, 19, 63, "(Y/N)");
+    if (ok) ok = Press(game, "n");
+    if (!ok) return ok;
+  }
+  return game.WaitForTextAnywhere(side, "Now returning you to Harness BBS!");
+}
+
+struct StayCase {
+  const char* name;
+  Mode mode;
+  bool ansi;  // false: the dropfile says no ANSI, the message at start-up
+};
+
+class LastWordsStay : public ::testing::TestWithParam<StayCase> {};
+
+TEST_P(LastWordsStay, OnTheLineForAboutTwoSeconds) {
+  const StayCase& c = GetParam();
+  harness::WorkDir dir;
+  harness::WriteConfig(dir);
+  harness::Caller caller;
+  caller.ansi = c.ansi;
+  harness::WriteDropfile(dir, harness::DropfileFormat::DoorSys, caller);
+  harness::Program game(Node(dir, c.mode, ""));
+  if (c.ansi) {
+    ASSERT_TRUE(ToTheFarewell(game, c.mode));
+  } else {
+    ASSERT_TRUE(game.WaitForTextAnywhere(Side::Caller, "This game requires ANSI!"));
+  }
+  const double shown = Seconds();
+  ASSERT_TRUE(game.WaitForExit());
+  const double stayed = Seconds() - shown;
+  EXPECT_GE(stayed, 1.0);
+  EXPECT_LE(stayed, 5.0);
+  EXPECT_EQ(game.ExitCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(LastWords, LastWordsStay,
+                         ::testing::Values(StayCase{"FarewellToASocketCaller", Mode::Socket, true},
+                                           StayCase{"FarewellToAStdioCaller", Mode::Stdio, true},
+                                           StayCase{"FarewellAtTheConsole", Mode::Local, true},
+                                           StayCase{"NoAnsiMessageToACaller", Mode::Socket, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct GoneCase {
+  const char* name;
+  Mode mode;
+  bool ansi;
+  std::function<void(harness::Program&)> cut;
+};
+
+class LastWordsCut : public ::testing::TestWithParam<GoneCase> {};
+
+// A pause far longer than the bound: only the end of the line ends it.
+TEST_P(LastWordsCut, EndAtOnceWhenNobodyIsLeftOrAStopSignalCame) {
+  const GoneCase& c = GetParam();
+  harness::WorkDir dir;
+  harness::WriteConfig(dir);
+  harness::Caller caller;
+  caller.ansi = c.ansi;
+  harness::WriteDropfile(dir, harness::DropfileFormat::DoorSys, caller);
+  RenameWatch watch(dir.Path());
+  harness::Program game(Node(dir, c.mode, "60"));
+  if (c.ansi) {
+    ASSERT_TRUE(ToTheFarewell(game, c.mode));
+  } else {
+    ASSERT_TRUE(game.WaitForTextAnywhere(Side::Caller, "This game requires ANSI!"));
+  }
+  ASSERT_TRUE(game.WaitUntilWaiting());  // in the pause
+  c.cut(game);
+  ASSERT_TRUE(game.WaitForExit(5));
+  EXPECT_EQ(game.ExitCode(), 0);
+  if (c.ansi) EXPECT_EQ(watch.Count("JACKPOT.DVL"), 1) << "the visit was saved again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LastWords, LastWordsCut,
+    ::testing::Values(GoneCase{"CallerHangsUp", Mode::Socket, true, [](harness::Program& g) { g.HangUpCaller(); }},
+                      GoneCase{"StdioCallerHangsUp", Mode::Stdio, true, [](harness::Program& g) { g.HangUpCaller(); }},
+                      GoneCase{"StopSignal", Mode::Socket, true, [](harness::Program& g) { g.Signal(SIGTERM); }},
+                      GoneCase{"SysopHangsUpAtTheConsole", Mode::Local, true,
+                               [](harness::Program& g) { g.HangUpConsole(); }},
+                      GoneCase{"CallerHangsUpAfterTheAnsiMessage", Mode::Socket, false,
+                               [](harness::Program& g) { g.HangUpCaller(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace doore2e
