@@ -24,6 +24,7 @@
 #include "game/door/config.h"
 #include "game/door/dropfile.h"
 #include "game/door/error_guard.h"
+#include "game/driver/clock_tick.h"
 #include "game/driver/game_state.h"
 #include "game/driver/terminal.h"
 #include "platform/clock.h"
@@ -191,6 +192,7 @@ void ReleasePlayerLock() {
   OpenCommPort();
   ConsoleMessage(WithoutTrailingBlanks(Drop.UserName) + " is already playing on another node.");
   SendRemote("\r\nYou are already playing on another node.\r\n");
+  PauseBeforeLeaving();
   ClosePort();
   EndProgram();
 }

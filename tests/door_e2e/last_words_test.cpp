@@ -1,8 +1,8 @@
-// The door's last words stay on the line: the farewell (and the one start-up
-// message a caller is shown, that the game needs ANSI) is readable for a
-// moment before the program ends and the BBS's next screen wipes it, in
-// every mode; with nobody left on the line, or a stop signal, the program
-// ends at once.
+// The door's last words stay on the line: the farewell, and the start-up
+// messages a caller is shown (that the game needs ANSI, that the player is
+// already playing on another node), are readable for a moment before the
+// program ends and the BBS's next screen wipes them, in every mode; with
+// nobody left on the line, or a stop signal, the program ends at once.
 #include <signal.h>
 
 #include <chrono>
@@ -86,6 +86,25 @@ INSTANTIATE_TEST_SUITE_P(LastWords, LastWordsStay,
                                            StayCase{"FarewellAtTheConsole", Mode::Local, true},
                                            StayCase{"NoAnsiMessageToACaller", Mode::Socket, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A second node for a player already playing says so and keeps it on the
+// line as long as a farewell.
+TEST(LastWords, AlreadyPlayingMessageToACaller) {
+  harness::WorkDir dir;
+  harness::WriteConfig(dir);
+  harness::WriteDropfile(dir, harness::DropfileFormat::DoorSys, {}, "NODE1/DOOR.SYS");
+  harness::WriteDropfile(dir, harness::DropfileFormat::DoorSys, {}, "NODE2/DOOR.SYS");
+  harness::Program first(SocketNode(dir, "NODE1/DOOR.SYS"));
+  ASSERT_TRUE(PassTitle(first));
+  harness::Program second(SocketNode(dir, "NODE2/DOOR.SYS", {{"DRAVLEN_FAREWELL_SECONDS", ""}}));
+  ASSERT_TRUE(second.WaitForTextAnywhere(Side::Caller, "You are already playing on another node."));
+  const double shown = Seconds();
+  ASSERT_TRUE(second.WaitForExit());
+  const double stayed = Seconds() - shown;
+  EXPECT_GE(stayed, 1.0);
+  EXPECT_LE(stayed, 5.0);
+  EXPECT_EQ(second.ExitCode(), 0);
+}
 
 struct GoneCase {
   const char* name;
