@@ -73,10 +73,11 @@ Switches (separate words after CONFIG; "-" or "/", any case):
   --version           the program's name and version (as the first word only)
 
 The caller's connection: /L always plays locally; otherwise -stdio, -socket
-and -connect beat the dropfile's local flag. Without a switch, DOOR32.SYS
-lines 1-2 choose it (comm type 2: the socket on line 2, or stdio for a handle
-of 0 or less; comm type 0: local), then configuration lines 6-9 (STDIO or a
-serial port).
+and -connect beat the dropfile's local flag. Without a switch a local
+dropfile (DOOR32.SYS comm type 0, DOOR.SYS COM0:, ...) means local play;
+else DOOR32.SYS lines 1-2 choose (comm type 2: the socket on line 2, or stdio
+for a handle of 0 or less; comm type 1: the serial line on line 2), then
+configuration lines 6-9 (STDIO or a serial port).
 
 Dropfiles (the name tells the format, in any case): CHAIN.TXT, DOOR.SYS,
 DOOR32.SYS, DORINFOx.DEF, CALLINFO.BBS, INFO.BBS, SFDOOR.DAT (SFDOORS.DAT),
