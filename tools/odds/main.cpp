@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   }
   if (options.Help || options.Version) {
     std::fputs((options.Help ? HelpText() : VersionText()).c_str(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return 0;
   }
   OddsReport report;
   if (options.JackpotGiven) {
