@@ -333,13 +333,19 @@ void OpenCommPort() {
     closeRegistered = true;
   }
   ClosePort();
+  if (LocalModeRequested()) {
+    SetCarrierWatch(0);
+    return;
+  }
+  // A connection named on the command line beats the dropfile's "local":
+  // Synchronet and WWIV write DOOR32.SYS comm type 0 for a door on stdio.
+  if (Switches.Stdio) return StartStdio(0, 1);
+  if (Switches.SocketHandle >= 0) return OpenInheritedSocket(Switches.SocketHandle, "The -socket handle");
+  if (!Switches.ConnectTarget.empty()) return OpenConnectBack(Switches.ConnectTarget);
   if (Drop.LocalMode == "1") {
     SetCarrierWatch(0);
     return;
   }
-  if (Switches.Stdio) return StartStdio(0, 1);
-  if (Switches.SocketHandle >= 0) return OpenInheritedSocket(Switches.SocketHandle, "The -socket handle");
-  if (!Switches.ConnectTarget.empty()) return OpenConnectBack(Switches.ConnectTarget);
   if (Drop.CommType == 2) {
     CheckDoor32Handle("The DOOR32.SYS socket handle");
     if (Drop.CommHandle <= 0) return StartStdio(0, 1);

@@ -1,8 +1,8 @@
 // The caller's connection.
 //
-// One kind per run, chosen by OpenCommPort (first match wins): local mode,
-// -stdio, -socket N, -connect, DOOR32.SYS comm type 2 or 1, configuration line
-// 6 "STDIO", a serial device from configuration lines 6-9. The procedures
+// One kind per run, chosen by OpenCommPort (first match wins): /L, -stdio,
+// -socket N, -connect, the dropfile's local flag, DOOR32.SYS comm type 2 or 1,
+// configuration line 6 "STDIO", a serial device from configuration lines 6-9. The procedures
 // switch on the kind; in local mode they do nothing or answer no.
 #pragma once
 #include <string>

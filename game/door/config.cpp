@@ -15,6 +15,8 @@
 #include "platform/files.h"
 #include "platform/program.h"
 
+#include "dravlen_version.h"
+
 DoorConfig Config;
 CommandLine Switches;
 
@@ -70,6 +72,55 @@ void RefuseOwnFilesAsBulletins() {
 }
 
 }  // namespace
+
+ProgramQuestion ProgramQuestionOf(int argc, char** argv) {
+  if (argc < 2 || argv[1] == nullptr) return ProgramQuestion::None;
+  const std::string first = argv[1];
+  if (first == "--help" || first == "-h") return ProgramQuestion::Usage;
+  if (first == "--version") return ProgramQuestion::Version;
+  return ProgramQuestion::None;
+}
+
+std::string VersionText() { return std::string("dravlen ") + DravlenVersion + "\n"; }
+
+std::string UsageText() {
+  return R"(Usage: dravlen CONFIG [switches]
+       dravlen --help | -h | --version
+
+A video-poker door. The BBS starts it for one caller, in the game directory,
+with the path of the door's configuration file (eleven lines) first.
+
+Switches (separate words after CONFIG; "-" or "/", any case):
+  /L                  local play at the console (asks for the player's name)
+  -D PATH             the dropfile, instead of configuration line 3
+  -stdio              the caller is on standard input and output
+  -socket N           the caller is on the inherited socket N (also -handle N)
+  -connect HOST:PORT  connect back to a BBS listening on TCP
+  -connect PATH       connect back to a BBS listening on a Unix socket
+  -utf8               send the caller UTF-8 instead of CP437
+  -h, --help          this text (as the first word only)
+  --version           the program's name and version (as the first word only)
+
+The caller's connection: /L always plays locally; otherwise -stdio, -socket
+and -connect beat the dropfile's local flag. Without a switch a local
+dropfile (DOOR32.SYS comm type 0, DOOR.SYS COM0:, ...) means local play;
+else DOOR32.SYS lines 1-2 choose (comm type 2: the socket on line 2, or stdio
+for a handle of 0 or less; comm type 1: the serial line on line 2), then
+configuration lines 6-9 (STDIO or a serial port).
+
+Dropfiles (the name tells the format, in any case): CHAIN.TXT, DOOR.SYS,
+DOOR32.SYS, DORINFOx.DEF, CALLINFO.BBS, INFO.BBS, SFDOOR.DAT (SFDOORS.DAT),
+PCBOARD.SYS. Any line ends.
+
+Files, in the working directory: DRAVLEN.USR (the players), JACKPOT.DVL (the
+progressive jackpot), PLAYER.DOC (the instructions), DRAVLEN.ERR (the last
+fatal error). The top-ten bulletins go where configuration lines 4 and 5 say;
+their folders must exist and be writable.
+
+Exit status: 0, always; failures are in DRAVLEN.ERR and on standard error.
+See dravlen(6).
+)";
+}
 
 void ParseCommandLine(int argc, char** argv) {
   Switches = CommandLine{};

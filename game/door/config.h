@@ -32,6 +32,15 @@ struct CommandLine {
 extern DoorConfig Config;
 extern CommandLine Switches;
 
+// What the first word of the command line asks of the program instead of a
+// game: --help or -h, --version.
+enum class ProgramQuestion { None, Usage, Version };
+ProgramQuestion ProgramQuestionOf(int argc, char** argv);
+// The text --help prints.
+std::string UsageText();
+// The text --version prints: "dravlen <version>" and a line end.
+std::string VersionText();
+
 // Takes the command line apart (no output).
 void ParseCommandLine(int argc, char** argv);
 // Reads the configuration file named on the command line, or ends the program

@@ -105,11 +105,44 @@ struct ChoiceCase {
 };
 
 const ChoiceCase ChoiceCases[] = {
-    {"LocalModeBeatsEverySwitch",
+    {"LocalSwitchBeatsEverySwitch",
      [](const Fixtures& f) {
+       Switches.Local = true;
        Drop.LocalMode = "1";
        Switches.Stdio = true;
        Switches.SocketHandle = f.socket;
+     },
+     "None"},
+    // DOOR32.SYS comm type 0, handle -1: how Synchronet and WWIV start a door
+    // on stdio.
+    {"StdioSwitchBeatsDropfileLocal",
+     [](const Fixtures&) {
+       Drop.LocalMode = "1";
+       Drop.CommType = 0;
+       Drop.CommHandle = -1;
+       Switches.Stdio = true;
+     },
+     "Stdio"},
+    {"SocketSwitchBeatsDropfileLocal",
+     [](const Fixtures& f) {
+       Drop.LocalMode = "1";
+       Drop.CommType = 0;
+       Switches.SocketHandle = f.socket;
+     },
+     "Socket"},
+    {"ConnectSwitchBeatsDropfileLocal",
+     [](const Fixtures& f) {
+       Drop.LocalMode = "1";
+       Drop.CommType = 0;
+       Switches.ConnectTarget = f.unixPath;
+     },
+     "ConnectBack"},
+    {"DropfileLocalWithoutSwitch",
+     [](const Fixtures& f) {
+       Drop.LocalMode = "1";
+       Drop.CommType = 2;
+       Drop.CommHandle = f.socket;
+       Config.PortSetting = "STDIO";
      },
      "None"},
     {"StdioSwitchBeatsSocketSwitch",

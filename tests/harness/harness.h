@@ -39,6 +39,13 @@
 //   A caller on stdio (fd 0/1 are the socket; no console, stderr captured):
 //     ... .caller = harness::CallerKind::Stdio, args {"DRAVLEN.CFG", "-stdio"}
 //   More descriptors for the child: .inherit = {{5, listeningSocket}}.
+//   A caller on a pty that is fd 0-2, as Synchronet, ENiGMA and WWIV run a
+//   stdio door (no console; the door's stderr lands on the caller's screen):
+//     ... .caller = harness::CallerKind::Pty, args {"DRAVLEN.CFG", "-stdio"}
+//   Connect-back (the test listens; TCP on 127.0.0.1, or a Unix socket path):
+//     harness::Listener bbs;   // or bbs(dir.PathOf("node1.sock"))
+//     ... .args = {"DRAVLEN.CFG", "-connect", bbs.Target()},
+//         .caller = harness::CallerKind::ConnectBack, .listenFd = bbs.Fd()
 //   Environment: LANG=C.UTF-8, TZ=UTC and DRAVLEN_FAREWELL_SECONDS=0 unless
 //   RunOptions::env says else;
 //   .env = {{"DRAVLEN_SEED", "42"}, {"DRAVLEN_RETRY_SECONDS", "1"}}.

@@ -8,8 +8,10 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -164,15 +166,16 @@ Program::Program(RunOptions options)
   for (auto& e : envStrings) envp.push_back(e.data());
   envp.push_back(nullptr);
 
-  const bool usePty = options_.console && options_.caller != CallerKind::Stdio;
+  const bool callerPty = options_.caller == CallerKind::Pty;
+  const bool usePty = options_.console && options_.caller != CallerKind::Stdio && !callerPty;
+  const bool pairedCaller = options_.caller == CallerKind::Stdio || options_.caller == CallerKind::Socket;
   int sv[2] = {-1, -1};
-  if (options_.caller != CallerKind::None &&
-      socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
+  if (pairedCaller && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
     ADD_FAILURE() << "socketpair: " << std::strerror(errno);
     return;
   }
   int out[2] = {-1, -1};
-  if (!usePty && pipe2(out, O_CLOEXEC) != 0) {
+  if (!usePty && !callerPty && pipe2(out, O_CLOEXEC) != 0) {
     ADD_FAILURE() << "pipe: " << std::strerror(errno);
     return;
   }
@@ -187,6 +190,13 @@ Program::Program(RunOptions options)
     char name[256] = {};
     pid_ = forkpty(&master_, name, options_.rawConsole ? &raw : nullptr, &ws);
     slaveName_ = name;
+  } else if (callerPty) {
+    // The caller's terminal: 80x25 and cooked, as a BBS's pty starts.
+    struct winsize ws {};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    pid_ = forkpty(&callerFd_, nullptr, nullptr, &ws);
+    callerIsPty_ = true;
   } else {
     pid_ = fork();
   }
@@ -199,7 +209,7 @@ Program::Program(RunOptions options)
     int outWrite = Lift(out[1]);
     std::vector<std::pair<int, int>> inherited;
     for (const auto& [childFd, fd] : options_.inherit) inherited.push_back({childFd, Lift(fd)});
-    if (!usePty) {
+    if (!usePty && !callerPty) {
       if (options_.caller == CallerKind::Stdio) {
         dup2(socket, 0);
         dup2(socket, 1);
@@ -232,14 +242,15 @@ Program::Program(RunOptions options)
   }
   if (sv[1] >= 0) close(sv[1]);
   if (out[1] >= 0) close(out[1]);
-  callerFd_ = sv[0];
+  if (!callerPty) callerFd_ = sv[0];
   outputFd_ = out[0];
+  if (options_.caller == CallerKind::ConnectBack) listenFd_ = options_.listenFd;
   for (int fd : {master_, callerFd_, outputFd_}) {
     if (fd < 0) continue;
     SetCloseOnExec(fd);
     SetNonBlocking(fd);
   }
-  if (callerFd_ < 0) callerEof_ = true;
+  if (callerFd_ < 0 && listenFd_ < 0) callerEof_ = true;
   Running().push_back(this);
 }
 
@@ -274,6 +285,10 @@ void Program::CollectFds(std::vector<struct pollfd>& fds, std::vector<Program*>&
   }
   if (callerFd_ >= 0 && !callerEof_) {
     fds.push_back({callerFd_, POLLIN, 0});
+    owners.push_back(this);
+  }
+  if (listenFd_ >= 0 && callerFd_ < 0) {
+    fds.push_back({listenFd_, POLLIN, 0});
     owners.push_back(this);
   }
   if (outputFd_ >= 0) {
@@ -312,9 +327,20 @@ void Program::ReadFrom(int& fd, Side side) {
   }
 }
 
+// The child's connection to the listener becomes the caller's line.
+void Program::AcceptCaller() {
+  if (listenFd_ < 0 || callerFd_ >= 0) return;
+  const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+  if (fd < 0) return;
+  callerFd_ = fd;
+  listenFd_ = -1;
+}
+
 void Program::PumpReady(short revents, int fd) {
   if (!(revents & (POLLIN | POLLHUP | POLLERR))) return;
-  if (fd == master_) {
+  if (fd == listenFd_ && callerFd_ < 0) {
+    AcceptCaller();
+  } else if (fd == master_) {
     ReadFrom(master_, Side::Console);
   } else if (fd == callerFd_) {
     ReadFrom(callerFd_, Side::Caller);
@@ -328,6 +354,12 @@ void Program::Reap() {
   int status = 0;
   if (waitpid(pid_, &status, WNOHANG) != pid_) return;
   exited_ = true;
+  // A connect-back child that ended without connecting has no line to read.
+  AcceptCaller();
+  if (callerFd_ < 0) {
+    listenFd_ = -1;
+    callerEof_ = true;
+  }
   if (WIFEXITED(status)) exitCode_ = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) termSignal_ = WTERMSIG(status);
 }
@@ -363,8 +395,9 @@ void Program::Send(Side side, std::string_view bytes) {
   const double deadline = SteadyNow() + 10;
   size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = side == Side::Caller ? send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL)
-                                     : write(fd, bytes.data() + done, bytes.size() - done);
+    ssize_t n = side == Side::Caller && !callerIsPty_
+                    ? send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL)
+                    : write(fd, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
       continue;
@@ -473,7 +506,7 @@ int Program::ConsoleInputPending() const {
 std::string Program::Describe() const {
   std::ostringstream out;
   out << "--- caller's screen ---\n" << caller_.Dump() << "\n";
-  if (options_.console && options_.caller != CallerKind::Stdio) {
+  if (options_.console && options_.caller != CallerKind::Stdio && options_.caller != CallerKind::Pty) {
     out << "--- console's screen ---\n" << console_.Dump() << "\n";
   }
   if (!output_.empty()) {
@@ -489,6 +522,40 @@ std::string Program::Describe() const {
     out << "still running (pid " << pid_ << ")";
   }
   return out.str();
+}
+
+Listener::Listener() {
+  fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd_, 4) != 0 ||
+      getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    ADD_FAILURE() << "listening on 127.0.0.1: " << std::strerror(errno);
+    return;
+  }
+  target_ = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+}
+
+Listener::Listener(const std::string& path) : target_(path), path_(path) {
+  fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) {
+    ADD_FAILURE() << "socket path too long: " << path;
+    return;
+  }
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  unlink(path.c_str());
+  if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd_, 4) != 0) {
+    ADD_FAILURE() << "listening on " << path << ": " << std::strerror(errno);
+  }
+}
+
+Listener::~Listener() {
+  if (fd_ >= 0) close(fd_);
+  if (!path_.empty()) unlink(path_.c_str());
 }
 
 }  // namespace harness

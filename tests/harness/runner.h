@@ -21,6 +21,12 @@ enum class CallerKind {
   None,    // local play: no caller at all
   Stdio,   // the caller's socket is the child's fd 0 and 1; no console (no pty)
   Socket,  // the caller's socket is inherited as fd RunOptions::socketFd
+  // The caller on a pty that is the child's fd 0, 1 and 2, as Synchronet,
+  // ENiGMA and WWIV run a stdio door; no console. The pty starts cooked.
+  Pty,
+  // The child connects to RunOptions::listenFd, a Listener's socket; the
+  // first connection accepted is the caller.
+  ConnectBack,
 };
 
 struct RunOptions {
@@ -30,6 +36,7 @@ struct RunOptions {
   std::string workdir;            // the child's working directory ("" = the test's)
   CallerKind caller = CallerKind::None;
   int socketFd = 3;
+  int listenFd = -1;  // ConnectBack: the listening socket (Listener::Fd())
   // A forkpty console for the sysop. Without one (and always with a caller on
   // stdio) stdin is /dev/null and stdout/stderr are captured as Output().
   bool console = true;
@@ -133,6 +140,7 @@ class Program {
 
  private:
   void ReadFrom(int& fd, Side side);
+  void AcceptCaller();
   double Since() const;
   long VoluntarySwitches() const;
 
@@ -141,6 +149,8 @@ class Program {
   int master_ = -1;   // the console's pty master
   int callerFd_ = -1; // our end of the caller's socket
   int outputFd_ = -1; // stdout/stderr pipe without a console
+  int listenFd_ = -1; // ConnectBack: the test's listener, until the child connects
+  bool callerIsPty_ = false;
   bool callerEof_ = false;
   bool exited_ = false;
   int exitCode_ = -1;
@@ -154,6 +164,25 @@ class Program {
   std::string consoleBytes_;
   std::string output_;
   std::vector<Chunk> callerLog_;
+};
+
+// A BBS's end of a connect-back door: a socket listening on 127.0.0.1 at a
+// port of the kernel's choosing, or on a Unix socket at `path`.
+class Listener {
+ public:
+  Listener();
+  explicit Listener(const std::string& path);
+  ~Listener();
+  Listener(const Listener&) = delete;
+  Listener& operator=(const Listener&) = delete;
+  int Fd() const { return fd_; }
+  // What -connect takes: "127.0.0.1:PORT" or the path.
+  const std::string& Target() const { return target_; }
+
+ private:
+  int fd_ = -1;
+  std::string target_;
+  std::string path_;
 };
 
 // Reads whatever every running Program has sent, waiting up to `seconds` for

@@ -1,5 +1,10 @@
-// The text of --help: what the tool computes and how each number is counted.
+// The texts of --help (what the tool computes and how each number is
+// counted) and --version.
 #include "tools/odds/tool.h"
+
+#include "dravlen_version.h"
+
+std::string VersionText() { return std::string("dravlen-odds ") + DravlenVersion + "\n"; }
 
 std::string HelpText() {
   return R"(Usage: dravlen-odds [MACHINES] [options]
@@ -24,11 +29,13 @@ MACHINES       letters A-F, together or apart ("ABD", "A D"); default all six.
 --simulate N   also deal N Double Down gambles with the game's own shuffle
                (machine F) and show what they return, with standard errors.
 --seed N       the simulation's seed (default fixed, so runs repeat).
---threads N    threads to use (default: all cores).
+--threads N    threads to use (default: one per CPU the tool may run on, as
+               taskset or the container allows).
 --json         the result as JSON instead of a table.
 --no-progress  no progress bar (it is drawn on stderr only when stderr is a
                terminal and a run lasts over a second).
 -h, --help     this text.
+--version      the tool's name and version.
 
 How the numbers are counted
   Return: every final hand of the deck (52 cards, 54 on C and E) is judged
@@ -75,8 +82,8 @@ How the numbers are counted
   same shuffle and shows, for each pick, win, tie and the net per dollar
   gambled with its standard error, as a check.
 
-Exit status: 0 done; 2 bad input (an unknown machine, a malformed --paytable,
-a negative or absurd jackpot, an unreadable or garbled JACKPOT.DVL), with a
-message and no table.
+Exit status: 0 done (also for --help and --version); 2 bad input (an unknown
+machine, a malformed --paytable, a negative or absurd jackpot, an unreadable
+or garbled JACKPOT.DVL), with a message and no table.
 )";
 }

@@ -9,12 +9,17 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   OddsOptions options;
   std::string error;
-  if (!ParseOptions(args, options, error)) {
+  // As the first word, --help, -h and --version answer whatever follows.
+  const bool asked = !args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "--version");
+  if (asked) {
+    options.Help = args[0] != "--version";
+    options.Version = !options.Help;
+  } else if (!ParseOptions(args, options, error)) {
     std::fprintf(stderr, "dravlen-odds: %s\n", error.c_str());
     return 2;
   }
-  if (options.Help) {
-    std::fputs(HelpText().c_str(), stdout);
+  if (options.Help || options.Version) {
+    std::fputs((options.Help ? HelpText() : VersionText()).c_str(), stdout);
     return 0;
   }
   OddsReport report;

@@ -148,6 +148,10 @@ bool ParseOptions(const std::vector<std::string>& args, OddsOptions& options,
       options.Help = true;
       continue;
     }
+    if (arg == "--version") {
+      options.Version = true;
+      continue;
+    }
     if (arg == "--json") {
       options.Json = true;
       continue;

@@ -5,10 +5,10 @@
 // One table lives at a time, so memory stays that of the largest machine.
 #include <chrono>
 #include <map>
-#include <thread>
 
 #include "game/poker/pay_table.h"
 #include "platform/console.h"
+#include "platform/cpus.h"
 #include "tools/odds/tool.h"
 
 namespace {
@@ -113,9 +113,7 @@ struct TableGroup {
 
 void RunOdds(const OddsOptions& options, OddsReport& report) {
   double started = Now();
-  report.Threads = options.Threads > 0
-                       ? options.Threads
-                       : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  report.Threads = options.Threads > 0 ? options.Threads : UsableCpuCount();
   int threads = report.Threads;
   long long jackpot = report.Jackpot;
 

@@ -26,7 +26,8 @@ struct OddsOptions {
   bool BreakEven = false;
   bool Json = false;
   bool Help = false;
-  int Threads = 0;          // 0: all cores
+  bool Version = false;
+  int Threads = 0;          // 0: one per CPU the tool may run on
   uint64_t Simulate = 0;    // Double Down gambles to deal
   uint64_t Seed = 0x5EEDD0D0ULL;
   bool NoProgress = false;
@@ -41,6 +42,8 @@ bool ParseOptions(const std::vector<std::string>& args, OddsOptions& options,
 // when the file cannot be read or holds no usable amount.
 bool ReadJackpotFile(long long& jackpot, bool& found, std::string& path, std::string& error);
 std::string HelpText();
+// "dravlen-odds <version>" and a line end.
+std::string VersionText();
 
 struct MachineReport {
   OddsMachine Machine;

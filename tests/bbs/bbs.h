@@ -1,0 +1,84 @@
+// A door started the way a BBS package starts it: the dropfile as that
+// package writes it (its name, its case, its line ends, in its own folder),
+// the command line of the guide's entry, the caller on the kind of line the
+// package hands over. Then a caller plays a hand and leaves, and the visit
+// must lie in the game directory.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/door_e2e/door_e2e.h"
+#include "tests/harness/harness.h"
+
+namespace bbs {
+
+using harness::Side;
+
+// The lines of a DOOR32.SYS: comm type, handle, speed, the BBS, the user's
+// number, real name, alias, security level, minutes left, emulation (1 ANSI),
+// node.
+inline std::vector<std::string> Door32Lines(int commType, long handle, const std::string& alias,
+                                            const std::string& realName, const std::string& software) {
+  return {std::to_string(commType), std::to_string(handle), "115200", software, "3", realName, alias, "50", "59",
+          "1", "1"};
+}
+
+// The 52 lines of a GAP DOOR.SYS, the caller's name on line 10.
+inline std::vector<std::string> DoorSysLines(const std::string& name) {
+  std::vector<std::string> lines = {"COM1:", "115200", "8", "1", "115200", "Y", "N", "Y", "Y", name,
+                                    "Springfield", "555-0100", "555-0100", "", "50", "12", "03-09-26", "3540",
+                                    "59", "GR", "24", "N", "", "1", "12-31-99", "3", "Z", "0", "0", "0",
+                                    "9999", "01-01-80", "/sbbs/", "/sbbs/", "The Sysop", name, "00:00", "Y",
+                                    "N", "Y", "7", "0", "03-09-26", "12:00", "11:00", "9999", "0", "0", "0",
+                                    "", "0", "0"};
+  return lines;
+}
+
+// A WWIV-style CHAIN.TXT: the alias on line 2, seconds left on line 16 as a
+// number with decimals.
+inline std::vector<std::string> ChainTxtLines(const std::string& alias, const std::string& realName) {
+  return {"3",          alias,       realName, "",         "30",         "M",          "      0.00",
+          "03/09/26",   "80",        "25",     "50",       "0",          "0",          "1",
+          "1",          "   3540.00", "/wwiv/gfiles/", "/wwiv/data/", "sysop.log", "115200", "1",
+          "WWIV Test BBS", "The Sysop", "0", "0", "0", "0", "0", "0", "0", "1"};
+}
+
+// Joins lines with `lineEnd` after each.
+inline std::string Joined(const std::vector<std::string>& lines, const std::string& lineEnd) {
+  std::string text;
+  for (const std::string& line : lines) text += line + lineEnd;
+  return text;
+}
+
+// From the title to the machine, one one-coin hand, then Q and no
+// bulletins: the door must end by itself with exit code 0.
+inline ::testing::AssertionResult PlayAHandAndLeave(harness::Program& game, Side side = Side::Caller) {
+  auto title = doore2e::PassTitle(game, side);
+  if (!title) return title;
+  auto hand = doore2e::PlayHands(game, 1, 0, side);
+  if (!hand) return hand;
+  auto quit = doore2e::Press(game, "q", side);
+  if (!quit) return quit;
+  auto asked = game.WaitForText(side, 19, 63, "(Y/N)");
+  if (!asked) return asked;
+  auto no = doore2e::Press(game, "n", side);
+  if (!no) return no;
+  auto ended = game.WaitForExit();
+  if (!ended) return ended;
+  if (game.TermSignal() != 0 || game.ExitCode() != 0)
+    return ::testing::AssertionFailure() << "the door ended badly\n" << game.Describe();
+  return ::testing::AssertionSuccess();
+}
+
+// The visit of `player` saved in the game directory: one record, one hand.
+inline ::testing::AssertionResult SavedOneHand(const std::string& userFile, const std::string& player) {
+  const auto mine = doore2e::RecordsNamed(userFile, player);
+  if (mine.size() != 1) return ::testing::AssertionFailure() << mine.size() << " records named " << player;
+  if (mine[0].today != 1 || mine[0].total != 1)
+    return ::testing::AssertionFailure() << player << " has " << mine[0].total << " hands saved, not 1";
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace bbs
