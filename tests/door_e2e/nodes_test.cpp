@@ -277,7 +277,9 @@ TEST_P(KilledInTheSave, FilesStayWhole) {
   RecordProperty("killed_after_the_record", saved);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shards, KilledInTheSave, ::testing::Values(1, 2, 3));
+// Each shard seeds its own kill instants: Seed1, Seed2, Seed3.
+INSTANTIATE_TEST_SUITE_P(Shards, KilledInTheSave, ::testing::Values(1, 2, 3),
+                         [](const auto& info) { return "Seed" + std::to_string(info.param); });
 
 }  // namespace
 }  // namespace doore2e

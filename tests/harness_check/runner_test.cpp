@@ -205,6 +205,7 @@ TEST(WorkDirFiles, WritesReadsAndSplitsLines) {
 }
 
 struct DropfileCase {
+  const char* name;
   harness::DropfileFormat format;
   size_t nameLine;     // 1-based line holding the name
   size_t secondsLine;  // line holding the time
@@ -224,13 +225,14 @@ TEST_P(DropfileTest, NameAndTimeSitOnTheirLines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, DropfileTest,
-    ::testing::Values(DropfileCase{harness::DropfileFormat::ChainTxt, 2, 16, "3600"},
-                      DropfileCase{harness::DropfileFormat::DoorSys, 10, 18, "3600"},
-                      DropfileCase{harness::DropfileFormat::Dorinfo, 7, 12, "60"},
-                      DropfileCase{harness::DropfileFormat::CallinfoBbs, 1, 5, "60"},
-                      DropfileCase{harness::DropfileFormat::InfoBbs, 1, 7, "60"},
-                      DropfileCase{harness::DropfileFormat::SfdoorDat, 2, 7, "60"},
-                      DropfileCase{harness::DropfileFormat::Door32Sys, 6, 9, "60"}));
+    ::testing::Values(DropfileCase{"ChainTxt", harness::DropfileFormat::ChainTxt, 2, 16, "3600"},
+                      DropfileCase{"DoorSys", harness::DropfileFormat::DoorSys, 10, 18, "3600"},
+                      DropfileCase{"Dorinfo", harness::DropfileFormat::Dorinfo, 7, 12, "60"},
+                      DropfileCase{"CallinfoBbs", harness::DropfileFormat::CallinfoBbs, 1, 5, "60"},
+                      DropfileCase{"InfoBbs", harness::DropfileFormat::InfoBbs, 1, 7, "60"},
+                      DropfileCase{"SfdoorDat", harness::DropfileFormat::SfdoorDat, 2, 7, "60"},
+                      DropfileCase{"Door32Sys", harness::DropfileFormat::Door32Sys, 6, 9, "60"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Dropfiles, PcboardBlockHasItsFieldsInPlace) {
   harness::Caller caller;
