@@ -25,6 +25,11 @@
 //                                          // Caller{name, seconds, local, ansi}
 //   dir.Write("JACKPOT.DVL", " 10000 \r\n");  dir.Read(..), Lines(..), Exists(..)
 //
+// User records (user_file.h), coded byte by byte, never by the game's code:
+//   dir.Write("DRAVLEN.USR", harness::RecordBytes("JOHN DOE", "03-10-2026", 450, 30, 3));
+//   harness::RecordsNamed(dir.Read("DRAVLEN.USR"), "JOHN DOE")[0].handsToday
+//   harness::OldRecordBytes(...) for RECSHIFT's 72-byte layout.
+//
 // Running a program (runner.h)
 //
 //   Local play (the sysop alone, a forkpty console of 80x25):
@@ -83,4 +88,5 @@
 #include "tests/harness/faketime.h"
 #include "tests/harness/runner.h"
 #include "tests/harness/screen.h"
+#include "tests/harness/user_file.h"
 #include "tests/harness/workdir.h"
