@@ -29,11 +29,14 @@ enum class CallerKind {
   ConnectBack,
 };
 
+// Every member has a default initialiser, so a test names only what it
+// changes ({.program = "recshift", .workdir = dir.Path()}) and the compiler
+// does not take the rest for forgotten.
 struct RunOptions {
   // A path; a bare name is taken from the build folder (DRAVLEN_BINARY_DIR).
   std::string program = "dravlen";
-  std::vector<std::string> args;  // argv[1...]
-  std::string workdir;            // the child's working directory ("" = the test's)
+  std::vector<std::string> args{};  // argv[1...]
+  std::string workdir{};            // the child's working directory ("" = the test's)
   CallerKind caller = CallerKind::None;
   int socketFd = 3;
   int listenFd = -1;  // ConnectBack: the listening socket (Listener::Fd())
@@ -54,10 +57,10 @@ struct RunOptions {
   // DRAVLEN_* and LC_*, plus LANG=C.UTF-8, TZ=UTC, TERM=xterm and
   // DRAVLEN_FAREWELL_SECONDS=0 (no pause before the program ends), then these
   // (an empty value removes a variable).
-  std::map<std::string, std::string> env;
+  std::map<std::string, std::string> env{};
   // More descriptors of the test handed to the child, by the number they get
   // there: {{5, listener}} (a listening or UDP socket a BBS passes by mistake).
-  std::map<int, int> inherit;
+  std::map<int, int> inherit{};
 };
 
 // One received chunk, with the time it was read (seconds since the start).
