@@ -135,7 +135,9 @@ TEST(Recshift, OddSizesMissingFilesAndNames) {
     for (int i = 0; i < c.converted; ++i) expected += c.before.substr(static_cast<std::size_t>(i) * 72, 72) + "N";
     const std::string name = c.name ? c.name : "DRAVLEN.USR";
     EXPECT_EQ(dir.Read(name), expected);
-    if (name != "DRAVLEN.USR") EXPECT_FALSE(dir.Exists("DRAVLEN.USR"));
+    if (name != "DRAVLEN.USR") {
+      EXPECT_FALSE(dir.Exists("DRAVLEN.USR"));
+    }
   }
 }
 
