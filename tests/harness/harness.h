@@ -54,6 +54,12 @@
 //   Environment: LANG=C.UTF-8, TZ=UTC and DRAVLEN_FAREWELL_SECONDS=0 unless
 //   RunOptions::env says else;
 //   .env = {{"DRAVLEN_SEED", "42"}, {"DRAVLEN_RETRY_SECONDS", "1"}}.
+//   The sysop's own terminal settings: .consoleSettings = mine; read them
+//   back, during the run or after it, with game.ConsoleSettings().
+//   A command run to its end (no console, stdout and stderr apart):
+//     harness::Finished run = harness::RunToEnd({.program = "dravlen-odds",
+//                                                .args = {"A", "--json"}});
+//     EXPECT_EQ(run.code, 0) << run.err;   // run.out
 //
 //   Waiting (the children's output is read only inside these waits, for all
 //   running programs at once; each returns an AssertionResult whose failure

@@ -83,6 +83,35 @@ TEST(Runner, WithoutConsoleStdoutIsCaptured) {
   EXPECT_EQ(p.Output(), "plain\nerr\n");
 }
 
+// As a shell runs a command: stdin from /dev/null, stdout and stderr apart,
+// the exit code, and a signal's end told apart from an exit.
+TEST(Runner, RunToEndKeepsStdoutAndStderrApart) {
+  const harness::Finished run =
+      harness::RunToEnd(Shell("test -t 0 || echo plain; echo err >&2; read k || echo eof; exit 4"));
+  EXPECT_EQ(run.code, 4);
+  EXPECT_EQ(run.out, "plain\neof\n");
+  EXPECT_EQ(run.err, "err\n");
+  EXPECT_EQ(harness::RunToEnd(Shell("kill -9 $$")).code, -1);
+}
+
+// The console starts with the settings given, and they can be read while the
+// program runs and after it has gone.
+TEST(Runner, ConsoleSettingsAreGivenAndReadBack) {
+  RunOptions options = Shell("stty -echo; printf 'set\r\n'; read k");
+  termios mine{};
+  cfmakeraw(&mine);
+  mine.c_lflag |= ECHO | ICANON;
+  mine.c_cc[VMIN] = 1;
+  options.consoleSettings = mine;
+  Program p(options);
+  ASSERT_TRUE(p.WaitForText(Side::Console, 1, 1, "set"));
+  EXPECT_EQ(p.ConsoleSettings().c_lflag & (ECHO | ICANON), static_cast<tcflag_t>(ICANON));
+  EXPECT_EQ(p.ConsoleSettings().c_oflag & OPOST, 0u) << "the settings given were not the console's";
+  p.SendConsole("k\n");
+  ASSERT_TRUE(p.WaitForExit());
+  EXPECT_EQ(p.ConsoleSettings().c_lflag & (ECHO | ICANON), static_cast<tcflag_t>(ICANON));
+}
+
 TEST(Runner, EnvironmentAndWorkingDirectory) {
   WorkDir dir;
   ::setenv("DRAVLEN_SEED", "from-the-test", 1);
