@@ -107,9 +107,9 @@ struct ClockReading {
 
 // The probe prints the time of day and the date, pauses, and prints both again.
 std::vector<ClockReading> ProbeClock(const std::string& start, const std::string& tz, double pause) {
-  std::vector<std::string> env = {"TZ=" + tz};
-  for (const auto& [name, value] : harness::FakeTimeEnv(start, 10)) env.push_back(name + "=" + value);
-  probe::Captured c = probe::RunWithoutTerminal({"clock", std::to_string(pause)}, env);
+  std::map<std::string, std::string> env = harness::FakeTimeEnv(start, 10);
+  env["TZ"] = tz;
+  const harness::Finished c = probe::RunWithoutTerminal({"clock", std::to_string(pause)}, env);
   std::vector<ClockReading> readings;
   const char* p = c.err.c_str();
   ClockReading r;

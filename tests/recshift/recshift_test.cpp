@@ -1,7 +1,6 @@
 // RECSHIFT run as the sysop runs it, in a game directory, and its failures.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -376,14 +375,7 @@ TEST_F(RecshiftFaults, ANodeWaitingThroughTheConversionReadsTheNewFile) {
   SetBeforeLockHook([](const std::string&) {
     if (converted) return;
     converted = true;
-    const pid_t child = fork();
-    if (child == 0) {
-      const int quiet = open("/dev/null", O_WRONLY);
-      dup2(quiet, 1);
-      execl(harness::BuildProgram("recshift").c_str(), "recshift", static_cast<char*>(nullptr));
-      std::_Exit(127);
-    }
-    waitpid(child, nullptr, 0);
+    EXPECT_EQ(harness::RunToEnd({.program = "recshift"}).code, 0);
   });
   ResetGameState();
   Config = DoorConfig{};
