@@ -74,10 +74,10 @@ inline ::testing::AssertionResult PlayAHandAndLeave(harness::Program& game, Side
 
 // The visit of `player` saved in the game directory: one record, one hand.
 inline ::testing::AssertionResult SavedOneHand(const std::string& userFile, const std::string& player) {
-  const auto mine = doore2e::RecordsNamed(userFile, player);
+  const auto mine = harness::RecordsNamed(userFile, player);
   if (mine.size() != 1) return ::testing::AssertionFailure() << mine.size() << " records named " << player;
-  if (mine[0].today != 1 || mine[0].total != 1)
-    return ::testing::AssertionFailure() << player << " has " << mine[0].total << " hands saved, not 1";
+  if (mine[0].handsToday != 1 || mine[0].totalHands != 1)
+    return ::testing::AssertionFailure() << player << " has " << mine[0].totalHands << " hands saved, not 1";
   return ::testing::AssertionSuccess();
 }
 

@@ -334,6 +334,7 @@ TEST(CarrierStall, StopSignalEndsAStalledWrite) {
         SendString(string(8 << 20, 'x'));  // the caller reads nothing
         killer.join();
         std::fprintf(stderr, "returned lost=%d\n", CarrierLost() ? 1 : 0);
+        CloseTestLine(line);  // held open until here: a closed line fails at once, it does not stall
         _exit(0);
       },
       ::testing::ExitedWithCode(0), "returned lost=0");

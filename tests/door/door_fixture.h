@@ -15,22 +15,12 @@
 #include "platform/files.h"
 #include "tests/harness/error_log.h"
 #include "tests/harness/harness.h"
+#include "tests/harness/user_file.h"
 
 namespace doortest {
 
 // One user record as it lies on disk, built without the game's encoder.
-inline std::string RecordBytes(const std::string& name, const std::string& date, int32_t money, int32_t total = 0,
-                               int32_t today = 0, char deleted = 'N') {
-  std::string r = name.substr(0, 50);
-  r.resize(50, ' ');
-  std::string d = date;
-  d.resize(10, ' ');
-  r += d;
-  for (int32_t v : {money, total, today})
-    for (int i = 0; i < 4; ++i) r += static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
-  r += deleted;
-  return r;
-}
+using harness::RecordBytes;
 
 // The error logs as the game must leave them.
 using harness::ErrLog;

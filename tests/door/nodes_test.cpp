@@ -7,7 +7,6 @@
 #include <map>
 #include <thread>
 
-#include "common/user_record.h"
 #include "game/door/error_guard.h"
 #include "game/door/jackpot.h"
 #include "game/door/user_file.h"
@@ -96,18 +95,17 @@ TEST_F(Nodes, TwentyNodesSavingAtOnceLoseNothing) {
     ASSERT_EQ(dir.Read("JACKPOT.DVL"), " " + std::to_string(expectedJackpot) + " \r\n") << "round " << round;
 
     const std::string users = dir.Read("DRAVLEN.USR");
-    ASSERT_EQ(users.size(), static_cast<std::size_t>(NodeCount) * UserRecordSize) << "round " << round;
+    ASSERT_EQ(users.size(), static_cast<std::size_t>(NodeCount) * harness::RecordSize) << "round " << round;
     std::map<std::string, int> seen;
-    for (std::size_t at = 0; at < users.size(); at += UserRecordSize) {
-      const UserRecord r = DecodeUserRecord(users.data() + at);
-      const std::string name = r.Name.substr(0, r.Name.find_last_not_of(' ') + 1);
+    for (const harness::StoredPlayer& r : harness::Records(users)) {
+      const std::string name = r.Trimmed();
       const int node = std::stoi(name.substr(7));
       ++seen[name];
-      EXPECT_EQ(r.Money, Money(node, round)) << name;
-      EXPECT_EQ(r.HandsToday, Hands(node, round)) << name;
-      EXPECT_EQ(r.TotalHands, TotalHands(node, round)) << name;
-      EXPECT_EQ(r.LastPlayed, TodayDate());
-      EXPECT_EQ(r.Deleted, 'N');
+      EXPECT_EQ(r.money, Money(node, round)) << name;
+      EXPECT_EQ(r.handsToday, Hands(node, round)) << name;
+      EXPECT_EQ(r.totalHands, TotalHands(node, round)) << name;
+      EXPECT_EQ(r.lastPlayed, TodayDate());
+      EXPECT_EQ(r.deleted, 'N');
     }
     EXPECT_EQ(seen.size(), static_cast<std::size_t>(NodeCount));
     for (const auto& [name, count] : seen) EXPECT_EQ(count, 1) << name;

@@ -77,7 +77,9 @@ TEST_F(UserFile, FindsTheFirstRecordInUseThatMatches) {
     LoadPlayer();
     EXPECT_EQ(Game.Player.Money, c.money);
     EXPECT_EQ(Game.Credits, static_cast<float>(c.money));
-    if (c.found) EXPECT_EQ(Game.Player.LastPlayed, recent);
+    if (c.found) {
+      EXPECT_EQ(Game.Player.LastPlayed, recent);
+    }
     EXPECT_EQ(dir.Read("DRAVLEN.USR"), c.file);  // nobody purged, nothing written
   }
 }

@@ -4,14 +4,11 @@
 #include <string>
 
 #include "common/user_record.h"
+#include "tests/harness/user_file.h"
 
 namespace {
 
-std::string Le32(uint32_t v) {
-  std::string s(4, '\0');
-  for (int i = 0; i < 4; ++i) s[static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
-  return s;
-}
+using harness::Int32Bytes;  // four bytes, least significant first
 
 TEST(UserRecord, EncodesEveryFieldAtItsOffset) {
   UserRecord r;
@@ -23,8 +20,8 @@ TEST(UserRecord, EncodesEveryFieldAtItsOffset) {
   r.Deleted = 'Y';
   char out[UserRecordSize];
   EncodeUserRecord(r, out);
-  const std::string expected = std::string("JOHN DOE") + std::string(42, ' ') + "01-15-2025" + Le32(0xFFFFFFFBu) +
-                               Le32(0x01020304) + Le32(70000) + "Y";
+  const std::string expected = std::string("JOHN DOE") + std::string(42, ' ') + "01-15-2025" + Int32Bytes(-5) +
+                               Int32Bytes(0x01020304) + Int32Bytes(70000) + "Y";
   ASSERT_EQ(expected.size(), 73u);
   EXPECT_EQ(std::string(out, UserRecordSize), expected);
 }
@@ -40,8 +37,8 @@ TEST(UserRecord, LongNameIsCutToFifty) {
 }
 
 TEST(UserRecord, DecodesWhatWasStoredByteForByte) {
-  const std::string bytes = std::string("ANN") + std::string(47, ' ') + "12-31-1999" + Le32(200) + Le32(0x80000000u) +
-                            Le32(3) + "N";
+  const std::string bytes = std::string("ANN") + std::string(47, ' ') + "12-31-1999" + Int32Bytes(200) +
+                            Int32Bytes(INT32_MIN) + Int32Bytes(3) + "N";
   const UserRecord r = DecodeUserRecord(bytes.data());
   EXPECT_EQ(r.Name, std::string("ANN") + std::string(47, ' '));
   EXPECT_EQ(r.LastPlayed, "12-31-1999");
@@ -55,7 +52,7 @@ TEST(UserRecord, DecodesWhatWasStoredByteForByte) {
 }
 
 TEST(UserRecord, OldLayoutHasNoDeletedFlag) {
-  const std::string bytes = std::string(50, 'B') + "02-29-2024" + Le32(1) + Le32(2) + Le32(3);
+  const std::string bytes = std::string(50, 'B') + "02-29-2024" + Int32Bytes(1) + Int32Bytes(2) + Int32Bytes(3);
   ASSERT_EQ(bytes.size(), OldUserRecordSize);
   const OldUserRecord r = DecodeOldUserRecord(bytes.data());
   EXPECT_EQ(r.Name, std::string(50, 'B'));

@@ -154,7 +154,7 @@ TEST_P(BulletinNodeTest, IsWrittenThroughOrRefusedAndTheVisitIsSaved) {
   EXPECT_EQ(users.substr(0, 73), kOther);
   const auto mine = RecordsNamed(users, "JOHN DOE");
   ASSERT_EQ(mine.size(), 1u);
-  EXPECT_EQ(mine[0].today, 1);
+  EXPECT_EQ(mine[0].handsToday, 1);
   EXPECT_EQ(std::to_string(mine[0].money), credits);
   const std::string bulletin = AnsiBulletinFor(TopTen(Records(users)), TodayUtc());
 

@@ -230,10 +230,10 @@ class Compression : public ::testing::Test {
     const auto mine = Records(users.substr(73));
     ASSERT_EQ(mine.size(), 1u);
     EXPECT_EQ(mine[0].Trimmed(), "JOHN DOE");
-    EXPECT_EQ(mine[0].date, TodayUtc());
-    EXPECT_GE(mine[0].total, 30);
-    EXPECT_EQ(mine[0].total - 30, mine[0].today - 3);
-    EXPECT_EQ(dir.Read("JACKPOT.DVL"), JackpotFile(kJackpot + mine[0].total - 30));
+    EXPECT_EQ(mine[0].lastPlayed, TodayUtc());
+    EXPECT_GE(mine[0].totalHands, 30);
+    EXPECT_EQ(mine[0].totalHands - 30, mine[0].handsToday - 3);
+    EXPECT_EQ(dir.Read("JACKPOT.DVL"), JackpotFile(kJackpot + mine[0].totalHands - 30));
   }
   harness::WorkDir dir;
 };
@@ -256,7 +256,7 @@ TEST_F(Compression, APlainKeyAfterCompress2IsAnswered) {
   ASSERT_TRUE(game.WaitForExit());
   EXPECT_EQ(game.ExitCode(), 0);
   ExpectSaved();
-  EXPECT_EQ(Records(dir.Read("DRAVLEN.USR"))[1].total, 31);
+  EXPECT_EQ(Records(dir.Read("DRAVLEN.USR"))[1].totalHands, 31);
 }
 
 // 2 MB that would inflate to 2 GiB, then the caller hangs up: the door reads

@@ -52,7 +52,7 @@ TEST(DeadWriters, TwentyFiveNodesKilledInTheirSaveThenOneCleanVisitLeaveNoTempor
     harness::Program game(LocalNode(dir));
     ASSERT_TRUE(game.WaitForTextAnywhere(Side::Console, "Enter Your Name:"));
     game.SendConsole(LocalVisitKeys(name, before.empty(), 1));
-    ASSERT_TRUE(ShowsHandsToday(game, (before.empty() ? 0 : before[0].today) + 1, Side::Console));
+    ASSERT_TRUE(ShowsHandsToday(game, (before.empty() ? 0 : before[0].handsToday) + 1, Side::Console));
     ASSERT_TRUE(game.WaitUntilWaiting());
     const int delay = delayUs(random);
     game.SendConsole("qn");
@@ -70,7 +70,7 @@ TEST(DeadWriters, TwentyFiveNodesKilledInTheirSaveThenOneCleanVisitLeaveNoTempor
   ASSERT_TRUE(clean.WaitForTextAnywhere(Side::Console, "Enter Your Name:"));
   const auto before = RecordsNamed(dir.Read("DRAVLEN.USR"), name);
   clean.SendConsole(LocalVisitKeys(name, before.empty(), 1));
-  const int today = (before.empty() ? 0 : before[0].today) + 1;
+  const int today = (before.empty() ? 0 : before[0].handsToday) + 1;
   ASSERT_TRUE(ShowsHandsToday(clean, today, Side::Console));
   ASSERT_TRUE(Press(clean, "q", Side::Console));
   ASSERT_TRUE(clean.WaitForText(Side::Console, 19, 63, "(Y/N)"));
@@ -83,7 +83,7 @@ TEST(DeadWriters, TwentyFiveNodesKilledInTheirSaveThenOneCleanVisitLeaveNoTempor
   EXPECT_EQ(users.substr(0, others.size()), others) << "another player's record changed";
   const auto mine = RecordsNamed(users, name);
   ASSERT_EQ(mine.size(), 1u);
-  EXPECT_EQ(mine[0].today, today);
+  EXPECT_EQ(mine[0].handsToday, today);
   EXPECT_EQ(dir.Lines("TOPTEN.ANS").size(), 19u);
   EXPECT_EQ(dir.Read("TOPTEN.ASC"), PlainBulletinFor(TopTen(Records(users)), TodayUtc()));
   close(liveFd);

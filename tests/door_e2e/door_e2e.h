@@ -18,6 +18,7 @@
 #include "tests/harness/harness.h"
 
 #include "tests/harness/error_log.h"
+#include "tests/harness/user_file.h"
 
 namespace doore2e {
 
@@ -25,59 +26,11 @@ using harness::Side;
 
 // --- The game's files as they must lie on disk ------------------------------
 
-// One 73-byte user record, built field by field.
-inline std::string RecordBytes(const std::string& name, const std::string& date, int32_t money, int32_t total = 0,
-                               int32_t today = 0, char deleted = 'N') {
-  std::string r = name.substr(0, 50);
-  r.resize(50, ' ');
-  std::string d = date.substr(0, 10);
-  d.resize(10, ' ');
-  r += d;
-  for (int32_t v : {money, total, today})
-    for (int i = 0; i < 4; ++i) r += static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
-  r += deleted;
-  return r;
-}
-
-struct Record {
-  std::string name;  // the 50-byte field, blanks kept
-  std::string date;
-  int32_t money = 0;
-  int32_t total = 0;
-  int32_t today = 0;
-  char deleted = 'N';
-  std::string Trimmed() const { return name.substr(0, name.find_last_not_of(' ') + 1); }
-};
-
-inline int32_t Int32At(const std::string& bytes, size_t at) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[at + static_cast<size_t>(i)]);
-  return static_cast<int32_t>(v);
-}
-
-// The whole records of a user file (a partial one at the end is left out).
-inline std::vector<Record> Records(const std::string& file) {
-  std::vector<Record> out;
-  for (size_t at = 0; at + 73 <= file.size(); at += 73) {
-    Record r;
-    r.name = file.substr(at, 50);
-    r.date = file.substr(at + 50, 10);
-    r.money = Int32At(file, at + 60);
-    r.total = Int32At(file, at + 64);
-    r.today = Int32At(file, at + 68);
-    r.deleted = file[at + 72];
-    out.push_back(r);
-  }
-  return out;
-}
-
-// The records in use named `name` (trailing blanks aside).
-inline std::vector<Record> RecordsNamed(const std::string& file, const std::string& name) {
-  std::vector<Record> found;
-  for (const Record& r : Records(file))
-    if (r.deleted != 'Y' && r.Trimmed() == name) found.push_back(r);
-  return found;
-}
+// DRAVLEN.USR byte by byte (tests/harness/user_file.h).
+using harness::RecordBytes;
+using harness::Records;
+using harness::RecordsNamed;
+using harness::StoredPlayer;
 
 // The jackpot file as the game writes it: blank, digits, blank, CR LF.
 inline std::string JackpotFile(long value) {
@@ -111,13 +64,13 @@ struct Place {
 
 // Ranks records in file order: each goes to the first place whose score is not
 // above its money; place 10 falls off.
-inline std::vector<Place> TopTen(const std::vector<Record>& records) {
+inline std::vector<Place> TopTen(const std::vector<StoredPlayer>& records) {
   std::vector<Place> list(10, Place{"NONE" + std::string(30, ' '), "NEVER     ", 0});
-  for (const Record& r : records) {
+  for (const StoredPlayer& r : records) {
     if (r.deleted == 'Y') continue;
     for (size_t p = 0; p < 10; ++p) {
       if (list[p].score <= r.money) {
-        list.insert(list.begin() + static_cast<long>(p), Place{r.name, r.date, r.money});
+        list.insert(list.begin() + static_cast<long>(p), Place{r.name, r.lastPlayed, r.money});
         list.resize(10);
         break;
       }
@@ -339,9 +292,9 @@ inline void ExpectSavedOnce(const harness::WorkDir& dir, RenameWatch& watch, lon
   EXPECT_EQ(users.size(), static_cast<size_t>(73 * recordCount));
   const auto mine = RecordsNamed(users, player);
   ASSERT_EQ(mine.size(), 1u) << "records of " << player;
-  EXPECT_EQ(mine[0].today, hands);
-  EXPECT_EQ(mine[0].total, hands);
-  EXPECT_EQ(mine[0].date, date);
+  EXPECT_EQ(mine[0].handsToday, hands);
+  EXPECT_EQ(mine[0].totalHands, hands);
+  EXPECT_EQ(mine[0].lastPlayed, date);
   EXPECT_EQ(watch.Count("TOPTEN.ANS"), 1);
   EXPECT_EQ(watch.Count("TOPTEN.ASC"), 1);
 }

@@ -63,7 +63,7 @@ TEST_P(Door32SocketTest, PlaysWithTheCallerOnTheNamedSocket) {
   EXPECT_TRUE(game.CallerScreen().Shows(5, 25, "Thank you for playing DRAVLEN!"));
   const auto mine = RecordsNamed(dir.Read("DRAVLEN.USR"), "JQP");
   ASSERT_EQ(mine.size(), 1u);
-  EXPECT_EQ(mine[0].today, 2);
+  EXPECT_EQ(mine[0].handsToday, 2);
   EXPECT_EQ(dir.Read("JACKPOT.DVL"), JackpotFile(10002));
 }
 

@@ -191,14 +191,14 @@ TEST_P(EdgeVisitTest, PlaysAndSavesLeavingTheOthersAsTheyWere) {
   const auto mine = Records(users.substr(c.others.size()));
   ASSERT_EQ(mine.size(), 1u);
   EXPECT_EQ(mine[0].Trimmed(), "JOHN DOE");
-  EXPECT_EQ(mine[0].date, TodayUtc());
+  EXPECT_EQ(mine[0].lastPlayed, TodayUtc());
   if (c.money) {
     EXPECT_EQ(mine[0].money, *c.money);
   } else {
     EXPECT_EQ(std::to_string(mine[0].money), credits);
   }
-  EXPECT_EQ(mine[0].total, c.total);
-  EXPECT_EQ(mine[0].today, c.today);
+  EXPECT_EQ(mine[0].totalHands, c.total);
+  EXPECT_EQ(mine[0].handsToday, c.today);
   EXPECT_EQ(mine[0].deleted, 'N');
 }
 

@@ -245,7 +245,7 @@ TEST_F(Farewell, BulletinFolderMissingEndsWithError76AfterTheSave) {
     EXPECT_EQ(dir.Read("JACKPOT.DVL"), JackpotFile(jackpot));
     const auto mine = RecordsNamed(dir.Read("DRAVLEN.USR"), "JOHN DOE");
     ASSERT_EQ(mine.size(), 1u);
-    EXPECT_EQ(mine[0].today, hands);
+    EXPECT_EQ(mine[0].handsToday, hands);
   }
 }
 

@@ -151,7 +151,7 @@ TEST_F(JackpotVisit, WonThenMoreHandsLeavesExactly10000) {
   const auto mine = RecordsNamed(dir.Read("DRAVLEN.USR"), "JOHN DOE");
   ASSERT_EQ(mine.size(), 1u);
   EXPECT_EQ(std::to_string(mine[0].money), credits);
-  EXPECT_EQ(mine[0].total, 4);
+  EXPECT_EQ(mine[0].totalHands, 4);
 }
 
 }  // namespace

@@ -134,7 +134,9 @@ TEST_P(LastWordsCut, EndAtOnceWhenNobodyIsLeftOrAStopSignalCame) {
   c.cut(game);
   ASSERT_TRUE(game.WaitForExit(5));
   EXPECT_EQ(game.ExitCode(), 0);
-  if (c.ansi) EXPECT_EQ(watch.Count("JACKPOT.DVL"), 1) << "the visit was saved again";
+  if (c.ansi) {
+    EXPECT_EQ(watch.Count("JACKPOT.DVL"), 1) << "the visit was saved again";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

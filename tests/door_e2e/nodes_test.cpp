@@ -72,8 +72,8 @@ TEST(ManyNodesTest, TwentyNodesLeavingAtOnceLoseNothing) {
     for (int k = 1; k <= kNodes; ++k) {
       const auto mine = RecordsNamed(users, PlayerName(k));
       ASSERT_EQ(mine.size(), 1u) << PlayerName(k);
-      EXPECT_EQ(mine[0].today, handsToday[static_cast<size_t>(k)]) << PlayerName(k);
-      EXPECT_EQ(mine[0].total, handsToday[static_cast<size_t>(k)]) << PlayerName(k);
+      EXPECT_EQ(mine[0].handsToday, handsToday[static_cast<size_t>(k)]) << PlayerName(k);
+      EXPECT_EQ(mine[0].totalHands, handsToday[static_cast<size_t>(k)]) << PlayerName(k);
       EXPECT_EQ(std::to_string(mine[0].money), credits[static_cast<size_t>(k)]) << PlayerName(k);
     }
     // The bulletins written last rank every node's player.
@@ -203,8 +203,8 @@ TEST(NodeDropfileTest, OneConfigurationServesEveryNode) {
   const std::string users = dir.Read("DRAVLEN.USR");
   ASSERT_EQ(RecordsNamed(users, "FIRST CALLER").size(), 1u);
   ASSERT_EQ(RecordsNamed(users, "SECOND CALLER").size(), 1u);
-  EXPECT_EQ(RecordsNamed(users, "FIRST CALLER")[0].today, 3);
-  EXPECT_EQ(RecordsNamed(users, "SECOND CALLER")[0].today, 2);
+  EXPECT_EQ(RecordsNamed(users, "FIRST CALLER")[0].handsToday, 3);
+  EXPECT_EQ(RecordsNamed(users, "SECOND CALLER")[0].handsToday, 2);
   EXPECT_EQ(dir.Read("JACKPOT.DVL"), JackpotFile(10005));
 }
 
@@ -232,7 +232,7 @@ TEST_P(KilledInTheSave, FilesStayWhole) {
     ASSERT_GE(jackpotBefore, 0);
     const std::string usersBefore = dir.Read("DRAVLEN.USR");
     const auto before = RecordsNamed(usersBefore, name);
-    const int todayBefore = before.empty() ? 0 : before[0].today;
+    const int todayBefore = before.empty() ? 0 : before[0].handsToday;
 
     harness::Program game(LocalNode(dir));
     ASSERT_TRUE(game.WaitForTextAnywhere(Side::Console, "Enter Your Name:"));
@@ -251,14 +251,14 @@ TEST_P(KilledInTheSave, FilesStayWhole) {
     const std::string users = dir.Read("DRAVLEN.USR");
     ASSERT_EQ(users.size() % 73, 0u) << "a partial record";
     ASSERT_EQ(users.substr(0, others.size()), others) << "another player's record changed";
-    for (const Record& r : Records(users)) {
+    for (const StoredPlayer& r : Records(users)) {
       EXPECT_TRUE(r.deleted == 'N' || r.deleted == 'Y');
-      EXPECT_TRUE(r.date == TodayUtc());
+      EXPECT_TRUE(r.lastPlayed == TodayUtc());
     }
     const auto after = RecordsNamed(users, name);
     ASSERT_LE(after.size(), 1u);
-    if (!after.empty() && (before.empty() || after[0].today != before[0].today)) {
-      EXPECT_EQ(after[0].today, todayBefore + 1);
+    if (!after.empty() && (before.empty() || after[0].handsToday != before[0].handsToday)) {
+      EXPECT_EQ(after[0].handsToday, todayBefore + 1);
       EXPECT_EQ(jackpot, jackpotBefore + 1) << "the record was saved before the jackpot";
       ++saved;
     } else {
@@ -277,7 +277,9 @@ TEST_P(KilledInTheSave, FilesStayWhole) {
   RecordProperty("killed_after_the_record", saved);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shards, KilledInTheSave, ::testing::Values(1, 2, 3));
+// Each shard seeds its own kill instants: Seed1, Seed2, Seed3.
+INSTANTIATE_TEST_SUITE_P(Shards, KilledInTheSave, ::testing::Values(1, 2, 3),
+                         [](const auto& info) { return "Seed" + std::to_string(info.param); });
 
 }  // namespace
 }  // namespace doore2e

@@ -38,11 +38,11 @@ class OneNodePerPlayer : public ::testing::Test {
     ASSERT_EQ(users.size(), 3u * 73);
     EXPECT_EQ(users.substr(0, 73), kOther);
     EXPECT_EQ(users.substr(146), kLater);
-    const Record john = Records(users)[1];
+    const StoredPlayer john = Records(users)[1];
     EXPECT_EQ(john.Trimmed(), "JOHN DOE");
     EXPECT_EQ(std::to_string(john.money), credits);
-    EXPECT_EQ(john.total, 30 + hands);
-    EXPECT_EQ(john.today, 3 + hands);
+    EXPECT_EQ(john.totalHands, 30 + hands);
+    EXPECT_EQ(john.handsToday, 3 + hands);
   }
   harness::WorkDir dir;
 };

@@ -3,19 +3,13 @@
 // screen is left ready for the shell: no scrolling region, plain attributes,
 // no status row, the cursor at column 1 of a fresh line below the last text.
 //
-// The program runs on a pty this test opens itself, so the settings can be
-// read on the master after the program has gone (no slave descriptor stays
-// open here: the master would never see the end of the output).
-#include <fcntl.h>
-#include <poll.h>
+// The console's pty starts with a sysop's own settings, which are read on it
+// while the program runs and after the last of it has let go.
 #include <pty.h>
 #include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstring>
 #include <functional>
 
@@ -24,128 +18,32 @@
 namespace doore2e {
 namespace {
 
-double Seconds() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
+using harness::Program;
+
+// A sysop's own settings, not a new pty's: what comes back must be these. Set
+// on a scratch pty and read back, as the kernel keeps them.
+termios SysopSettings() {
+  termios mine{};
+  int master = -1, slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+    ADD_FAILURE() << "openpty: " << std::strerror(errno);
+    return mine;
+  }
+  tcgetattr(slave, &mine);
+  mine.c_iflag |= IXANY;
+  mine.c_lflag |= ECHOPRT;
+  mine.c_cc[VERASE] = 0x08;
+  mine.c_cc[VMIN] = 4;
+  tcsetattr(slave, TCSANOW, &mine);
+  tcgetattr(slave, &mine);
+  close(slave);
+  close(master);
+  return mine;
 }
 
-class PtyDoor {
- public:
-  PtyDoor(const harness::WorkDir& dir, const std::vector<std::string>& args)
-      : screen_(harness::ScreenOptions{25, 80, harness::ScreenInput::Utf8, false}) {
-    struct winsize ws {};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    int slave = -1;
-    if (openpty(&master_, &slave, nullptr, nullptr, &ws) != 0) {
-      ADD_FAILURE() << "openpty: " << std::strerror(errno);
-      return;
-    }
-    // A sysop's own settings, not the defaults: what comes back must be these.
-    struct termios mine {};
-    tcgetattr(slave, &mine);
-    mine.c_iflag |= IXANY;
-    mine.c_lflag |= ECHOPRT;
-    mine.c_cc[VERASE] = 0x08;
-    mine.c_cc[VMIN] = 4;
-    tcsetattr(slave, TCSANOW, &mine);
-    tcgetattr(master_, &before_);
-
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(master_);
-      setsid();
-      ioctl(slave, TIOCSCTTY, 0);
-      for (int fd = 0; fd <= 2; ++fd) dup2(slave, fd);
-      if (slave > 2) close(slave);
-      for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) signal(sig, SIG_DFL);
-      if (chdir(dir.Path().c_str()) != 0) _exit(126);
-      setenv("LANG", "C.UTF-8", 1);
-      setenv("TZ", "UTC", 1);
-      setenv("TERM", "xterm", 1);
-      for (const char* name : {"LC_ALL", "LC_CTYPE", "LD_PRELOAD", "DRAVLEN_SEED", "DRAVLEN_RETRY_SECONDS"})
-        unsetenv(name);
-      setenv("DRAVLEN_FAREWELL_SECONDS", "0", 1);
-      const std::string program = harness::BuildProgram("dravlen");
-      std::vector<char*> argv{const_cast<char*>(program.c_str())};
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(program.c_str(), argv.data());
-      _exit(127);
-    }
-    close(slave);
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-  }
-
-  ~PtyDoor() {
-    if (pid_ > 0 && !reaped_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) close(master_);
-  }
-
-  ::testing::AssertionResult WaitFor(const std::string& utf8, double seconds = 10) {
-    const double until = Seconds() + seconds;
-    while (!screen_.Find(utf8)) {
-      if (eof_ || Seconds() > until)
-        return ::testing::AssertionFailure() << "no \"" << utf8 << "\" on the console\n" << screen_.Dump();
-      Read(50);
-    }
-    return ::testing::AssertionSuccess();
-  }
-
-  void Type(const std::string& keys) {
-    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  }
-  void Signal(int sig) { kill(pid_, sig); }
-
-  // Reads to the end of the output and collects the exit status.
-  ::testing::AssertionResult Finish() {
-    const double until = Seconds() + 20;
-    while (!eof_ && Seconds() < until) Read(50);
-    if (!eof_) return ::testing::AssertionFailure() << "the program did not end\n" << screen_.Dump();
-    waitpid(pid_, &status_, 0);
-    reaped_ = true;
-    return ::testing::AssertionSuccess();
-  }
-
-  termios Now() const {
-    termios t{};
-    tcgetattr(master_, &t);
-    return t;
-  }
-  const termios& Before() const { return before_; }
-  int Status() const { return status_; }
-  const std::string& Bytes() const { return bytes_; }
-  harness::Screen& Screen() { return screen_; }
-
- private:
-  void Read(int ms) {
-    struct pollfd p = {master_, POLLIN, 0};
-    if (poll(&p, 1, ms) <= 0) return;
-    char buffer[8192];
-    for (;;) {
-      const ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n > 0) {
-        bytes_.append(buffer, static_cast<size_t>(n));
-        screen_.Feed(std::string_view(buffer, static_cast<size_t>(n)));
-        continue;
-      }
-      if (n == 0 || (n < 0 && errno == EIO)) eof_ = true;
-      return;
-    }
-  }
-
-  int master_ = -1;
-  pid_t pid_ = -1;
-  bool reaped_ = false;
-  bool eof_ = false;
-  int status_ = -1;
-  termios before_{};
-  std::string bytes_;
-  harness::Screen screen_;
-};
+::testing::AssertionResult Shows(Program& door, const std::string& utf8) {
+  return door.WaitForTextAnywhere(Side::Console, utf8, 10);
+}
 
 bool SameTermios(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
@@ -213,52 +111,52 @@ struct Exit {
   const char* name;
   bool tenLineConfig;
   // Drives the run from the start to its end.
-  std::function<void(PtyDoor&)> drive;
+  std::function<void(Program&)> drive;
 };
 
 void PrintTo(const Exit& e, std::ostream* os) { *os << e.name; }
 
-void ToTheMachine(PtyDoor& door) {
-  ASSERT_TRUE(door.WaitFor("Enter Your Name:"));
-  door.Type("THE SYSOP\r");
-  ASSERT_TRUE(door.WaitFor("Use this name? (Y/N)"));
-  door.Type("y");
-  ASSERT_TRUE(door.WaitFor("Press [ANY KEY] to continue..."));
-  door.Type("x");
-  ASSERT_TRUE(door.WaitFor("GAME OVER"));
+void ToTheMachine(Program& door) {
+  ASSERT_TRUE(Shows(door, "Enter Your Name:"));
+  door.SendConsole("THE SYSOP\r");
+  ASSERT_TRUE(Shows(door, "Use this name? (Y/N)"));
+  door.SendConsole("y");
+  ASSERT_TRUE(Shows(door, "Press [ANY KEY] to continue..."));
+  door.SendConsole("x");
+  ASSERT_TRUE(Shows(door, "GAME OVER"));
   // Raw while the game runs, so the comparison at the end means something.
-  EXPECT_EQ(door.Now().c_lflag & (ICANON | ECHO | ISIG), 0u);
+  EXPECT_EQ(door.ConsoleSettings().c_lflag & (ICANON | ECHO | ISIG), 0u);
   // The status line stands while the visit is on.
-  EXPECT_TRUE(door.Screen().Shows(25, 1, "THE SYSOP  (LOCAL)")) << door.Screen().Dump();
-  EXPECT_TRUE(door.Screen().Shows(25, 76, "min.")) << door.Screen().Dump();
+  EXPECT_TRUE(door.ConsoleScreen().Shows(25, 1, "THE SYSOP  (LOCAL)")) << door.ConsoleScreen().Dump();
+  EXPECT_TRUE(door.ConsoleScreen().Shows(25, 76, "min.")) << door.ConsoleScreen().Dump();
 }
 
 const Exit kExits[] = {
     {"NormalQuit", false,
-     [](PtyDoor& door) {
+     [](Program& door) {
        ToTheMachine(door);
-       door.Type(" \r\rq");  // a hand, then Q: local keys typed ahead are kept
-       ASSERT_TRUE(door.WaitFor("(Y/N)"));
-       door.Type("n");
-       ASSERT_TRUE(door.WaitFor("Thank you for playing DRAVLEN!"));
+       door.SendConsole(" \r\rq");  // a hand, then Q: local keys typed ahead are kept
+       ASSERT_TRUE(Shows(door, "(Y/N)"));
+       door.SendConsole("n");
+       ASSERT_TRUE(Shows(door, "Thank you for playing DRAVLEN!"));
      }},
-    {"FatalError", true, [](PtyDoor& door) { ASSERT_TRUE(door.WaitFor("UNEXPECTED ERROR: # 62")); }},
+    {"FatalError", true, [](Program& door) { ASSERT_TRUE(Shows(door, "UNEXPECTED ERROR: # 62")); }},
     // With the status line up: I with no PLAYER.DOC ends through the log.
     {"FatalErrorAtTheMachine", false,
-     [](PtyDoor& door) {
+     [](Program& door) {
        ToTheMachine(door);
-       door.Type("i");
-       ASSERT_TRUE(door.WaitFor("UNEXPECTED ERROR: # 53"));
+       door.SendConsole("i");
+       ASSERT_TRUE(Shows(door, "UNEXPECTED ERROR: # 53"));
      }},
     {"SigtermAtTheMachine", false,
-     [](PtyDoor& door) {
+     [](Program& door) {
        ToTheMachine(door);
        door.Signal(SIGTERM);
-       ASSERT_TRUE(door.WaitFor("Thank you for playing DRAVLEN!"));
+       ASSERT_TRUE(Shows(door, "Thank you for playing DRAVLEN!"));
      }},
     {"SigtermAtTheNamePrompt", false,
-     [](PtyDoor& door) {
-       ASSERT_TRUE(door.WaitFor("Enter Your Name:"));
+     [](Program& door) {
+       ASSERT_TRUE(Shows(door, "Enter Your Name:"));
        door.Signal(SIGTERM);
      }},
 };
@@ -278,14 +176,17 @@ TEST_P(SysopTerminalTest, SettingsComeBackAndRow25IsTheStatusLinesOnly) {
   } else {
     harness::WriteConfig(dir);
   }
-  PtyDoor door(dir, {"DRAVLEN.CFG", "/L"});
+  const termios mine = SysopSettings();
+  harness::RunOptions options = LocalNode(dir);
+  options.consoleSettings = mine;
+  Program door(options);
   e.drive(door);
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(door.Finish());
-  EXPECT_TRUE(WIFEXITED(door.Status()) && WEXITSTATUS(door.Status()) == 0) << door.Status();
-  EXPECT_TRUE(SameTermios(door.Now(), door.Before())) << "the terminal's settings were not restored";
-  EXPECT_TRUE(OnlyTheStatusLineWritesRow25(door.Bytes()));
-  EXPECT_TRUE(LeftReadyForTheShell(door.Bytes()));
+  ASSERT_TRUE(door.WaitForExit());
+  EXPECT_EQ(door.ExitCode(), 0) << door.Describe();
+  EXPECT_TRUE(SameTermios(door.ConsoleSettings(), mine)) << "the terminal's settings were not restored";
+  EXPECT_TRUE(OnlyTheStatusLineWritesRow25(door.ConsoleBytes()));
+  EXPECT_TRUE(LeftReadyForTheShell(door.ConsoleBytes()));
 }
 
 INSTANTIATE_TEST_SUITE_P(WaysOut, SysopTerminalTest, ::testing::ValuesIn(kExits),

@@ -11,14 +11,13 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -85,33 +84,19 @@ class TcpDoor {
       if (link == Link::Socket) args.insert(args.end(), {"-socket", "3"});
       if (link == Link::Stdio) args.push_back("-stdio");
     }
-    const std::string program = harness::BuildProgram("dravlen");
-    pid_ = fork();
-    if (pid_ == 0) {
-      const int null = open("/dev/null", O_RDWR);
-      if (link == Link::Stdio) {
-        dup2(bbs_, 0);
-        dup2(bbs_, 1);
-      } else {
-        dup2(null, 0);
-        dup2(null, 1);
-        if (bbs_ == 3) fcntl(3, F_SETFD, 0);  // dup2 onto itself would keep close-on-exec
-        if (bbs_ >= 0) dup2(bbs_, 3);
-      }
-      dup2(null, 2);
-      for (int fd = link == Link::Stdio ? 3 : 4; fd < 1024; ++fd) close(fd);
-      if (chdir(dir.Path().c_str()) != 0) _exit(126);
-      for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) signal(sig, SIG_DFL);
-      setenv("LANG", "C.UTF-8", 1);
-      setenv("TZ", "UTC", 1);
-      setenv("DRAVLEN_FAREWELL_SECONDS", "0", 1);
-      unsetenv("LD_PRELOAD");
-      std::vector<char*> argv{const_cast<char*>(program.c_str())};
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(program.c_str(), argv.data());
-      _exit(127);
+    // No console: stdin is /dev/null, stdout and stderr the harness's. The
+    // door's end of the connection is handed over as a BBS hands it; the
+    // caller's end stays the test's to read, or to stop reading.
+    harness::RunOptions options;
+    options.args = args;
+    options.workdir = dir.Path();
+    options.console = false;
+    if (link == Link::Stdio) {
+      options.inherit = {{0, bbs_}, {1, bbs_}};
+    } else if (bbs_ >= 0) {
+      options.inherit = {{3, bbs_}};
     }
+    game_ = std::make_unique<harness::Program>(options);
     if (link == Link::ConnectBack) {
       pollfd p{listener_, POLLIN, 0};
       if (poll(&p, 1, 10000) == 1) caller_ = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
@@ -121,10 +106,7 @@ class TcpDoor {
   }
 
   ~TcpDoor() {
-    if (pid_ > 0 && !ended_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
+    game_.reset();  // kills a game still running
     for (int fd : {caller_, bbs_, listener_}) {
       if (fd >= 0) close(fd);
     }
@@ -145,8 +127,9 @@ class TcpDoor {
 
   // A key once the game sleeps in its wait (a key sent before is type-ahead).
   ::testing::AssertionResult Press(const std::string& key) {
+    if (!game_) return ::testing::AssertionFailure() << "the game was never started";
     const double until = play::SteadySeconds() + 10;
-    while (!play::AsleepInPoll(pid_)) {
+    while (!play::AsleepInPoll(game_->Pid())) {
       if (play::SteadySeconds() > until) return ::testing::AssertionFailure() << "the game never waited";
       Read(1);
     }
@@ -165,32 +148,28 @@ class TcpDoor {
   }
 
   ::testing::AssertionResult WaitForExit(double seconds) {
+    if (!game_) return ::testing::AssertionFailure() << "the game was never started";
     const double until = play::SteadySeconds() + seconds;
-    for (;;) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        ended_ = true;
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "ended with status " << status;
-      }
+    while (!game_->Exited()) {
       if (play::SteadySeconds() > until) return ::testing::AssertionFailure() << "still running";
-      if (caller_ >= 0) {
-        Read(10);
-      } else {
-        usleep(10000);
-      }
+      if (caller_ >= 0) Read(10);
+      harness::PumpAll(caller_ >= 0 ? 0 : 0.01);
     }
+    if (game_->ExitCode() == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "it ended badly\n" << game_->Describe();
   }
 
   // TCP_NODELAY of the socket the game writes to the caller through.
   int GameSideNoDelay() {
     if (link_ != Link::ConnectBack) return NoDelay(bbs_);
+    if (!game_) return -1;
     // The game's own socket: borrowed from it for a look.
-    const int process = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+    const pid_t pid = game_->Pid();
+    const int process = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     int result = -1;
     for (int fd = 0; fd < 64 && result < 0 && process >= 0; ++fd) {
       char link[64] = {};
-      const std::string path = "/proc/" + std::to_string(pid_) + "/fd/" + std::to_string(fd);
+      const std::string path = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd);
       if (readlink(path.c_str(), link, sizeof link - 1) <= 0 || std::strncmp(link, "socket:", 7) != 0) continue;
       const int copy = static_cast<int>(syscall(SYS_pidfd_getfd, process, fd, 0));
       if (copy >= 0) {
@@ -222,8 +201,7 @@ class TcpDoor {
   int caller_ = -1;
   int bbs_ = -1;
   int bbsFlags_ = -1;
-  pid_t pid_ = -1;
-  bool ended_ = false;
+  std::unique_ptr<harness::Program> game_;
   std::string received_;
   size_t seen_ = 0;
 };

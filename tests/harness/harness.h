@@ -25,6 +25,11 @@
 //                                          // Caller{name, seconds, local, ansi}
 //   dir.Write("JACKPOT.DVL", " 10000 \r\n");  dir.Read(..), Lines(..), Exists(..)
 //
+// User records (user_file.h), coded byte by byte, never by the game's code:
+//   dir.Write("DRAVLEN.USR", harness::RecordBytes("JOHN DOE", "03-10-2026", 450, 30, 3));
+//   harness::RecordsNamed(dir.Read("DRAVLEN.USR"), "JOHN DOE")[0].handsToday
+//   harness::OldRecordBytes(...) for RECSHIFT's 72-byte layout.
+//
 // Running a program (runner.h)
 //
 //   Local play (the sysop alone, a forkpty console of 80x25):
@@ -49,6 +54,12 @@
 //   Environment: LANG=C.UTF-8, TZ=UTC and DRAVLEN_FAREWELL_SECONDS=0 unless
 //   RunOptions::env says else;
 //   .env = {{"DRAVLEN_SEED", "42"}, {"DRAVLEN_RETRY_SECONDS", "1"}}.
+//   The sysop's own terminal settings: .consoleSettings = mine; read them
+//   back, during the run or after it, with game.ConsoleSettings().
+//   A command run to its end (no console, stdout and stderr apart):
+//     harness::Finished run = harness::RunToEnd({.program = "dravlen-odds",
+//                                                .args = {"A", "--json"}});
+//     EXPECT_EQ(run.code, 0) << run.err;   // run.out
 //
 //   Waiting (the children's output is read only inside these waits, for all
 //   running programs at once; each returns an AssertionResult whose failure
@@ -83,4 +94,5 @@
 #include "tests/harness/faketime.h"
 #include "tests/harness/runner.h"
 #include "tests/harness/screen.h"
+#include "tests/harness/user_file.h"
 #include "tests/harness/workdir.h"

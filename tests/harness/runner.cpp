@@ -179,6 +179,12 @@ Program::Program(RunOptions options)
     ADD_FAILURE() << "pipe: " << std::strerror(errno);
     return;
   }
+  const bool errorApart = options_.stderrApart && !usePty && !callerPty && options_.caller != CallerKind::Stdio;
+  int err[2] = {-1, -1};
+  if (errorApart && pipe2(err, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    return;
+  }
 
   startedAt_ = SteadyNow();
   if (usePty) {
@@ -188,7 +194,10 @@ Program::Program(RunOptions options)
     struct termios raw {};
     cfmakeraw(&raw);
     char name[256] = {};
-    pid_ = forkpty(&master_, name, options_.rawConsole ? &raw : nullptr, &ws);
+    const termios* settings = options_.consoleSettings ? &*options_.consoleSettings
+                              : options_.rawConsole  ? &raw
+                                                     : nullptr;
+    pid_ = forkpty(&master_, name, settings, &ws);
     slaveName_ = name;
   } else if (callerPty) {
     // The caller's terminal: 80x25 and cooked, as a BBS's pty starts.
@@ -207,6 +216,7 @@ Program::Program(RunOptions options)
   if (pid_ == 0) {
     int socket = Lift(sv[1]);
     int outWrite = Lift(out[1]);
+    int errWrite = Lift(err[1]);
     std::vector<std::pair<int, int>> inherited;
     for (const auto& [childFd, fd] : options_.inherit) inherited.push_back({childFd, Lift(fd)});
     if (!usePty && !callerPty) {
@@ -218,7 +228,7 @@ Program::Program(RunOptions options)
         dup2(null, 0);
         dup2(outWrite, 1);
       }
-      dup2(outWrite, 2);
+      dup2(errorApart ? errWrite : outWrite, 2);
     }
     if (options_.caller == CallerKind::Socket) dup2(socket, options_.socketFd);
     for (const auto& [childFd, lifted] : inherited) dup2(lifted, childFd);
@@ -242,10 +252,12 @@ Program::Program(RunOptions options)
   }
   if (sv[1] >= 0) close(sv[1]);
   if (out[1] >= 0) close(out[1]);
+  if (err[1] >= 0) close(err[1]);
   if (!callerPty) callerFd_ = sv[0];
   outputFd_ = out[0];
+  errorFd_ = err[0];
   if (options_.caller == CallerKind::ConnectBack) listenFd_ = options_.listenFd;
-  for (int fd : {master_, callerFd_, outputFd_}) {
+  for (int fd : {master_, callerFd_, outputFd_, errorFd_}) {
     if (fd < 0) continue;
     SetCloseOnExec(fd);
     SetNonBlocking(fd);
@@ -261,7 +273,7 @@ Program::~Program() {
     waitpid(pid_, &status, 0);
     exited_ = true;
   }
-  for (int* fd : {&master_, &callerFd_, &outputFd_}) {
+  for (int* fd : {&master_, &callerFd_, &outputFd_, &errorFd_}) {
     if (*fd >= 0) close(*fd);
     *fd = -1;
   }
@@ -295,6 +307,10 @@ void Program::CollectFds(std::vector<struct pollfd>& fds, std::vector<Program*>&
     fds.push_back({outputFd_, POLLIN, 0});
     owners.push_back(this);
   }
+  if (errorFd_ >= 0) {
+    fds.push_back({errorFd_, POLLIN, 0});
+    owners.push_back(this);
+  }
 }
 
 void Program::ReadFrom(int& fd, Side side) {
@@ -305,6 +321,8 @@ void Program::ReadFrom(int& fd, Side side) {
       const std::string_view bytes(buffer, static_cast<size_t>(n));
       if (fd == outputFd_) {
         output_.append(bytes);
+      } else if (fd == errorFd_) {
+        errorOutput_.append(bytes);
       } else if (side == Side::Caller) {
         callerBytes_.append(bytes);
         callerLog_.push_back({Since(), std::string(bytes)});
@@ -321,6 +339,7 @@ void Program::ReadFrom(int& fd, Side side) {
       callerEof_ = true;
       return;
     }
+    if (fd == master_) tcgetattr(master_, &consoleAtEnd_);
     close(fd);
     fd = -1;
     return;
@@ -346,6 +365,8 @@ void Program::PumpReady(short revents, int fd) {
     ReadFrom(callerFd_, Side::Caller);
   } else if (fd == outputFd_) {
     ReadFrom(outputFd_, Side::Console);
+  } else if (fd == errorFd_) {
+    ReadFrom(errorFd_, Side::Console);
   }
 }
 
@@ -419,8 +440,17 @@ void Program::HangUpCaller() {
 }
 
 void Program::HangUpConsole() {
-  if (master_ >= 0) close(master_);
+  if (master_ >= 0) {
+    tcgetattr(master_, &consoleAtEnd_);
+    close(master_);
+  }
   master_ = -1;
+}
+
+termios Program::ConsoleSettings() const {
+  termios now = consoleAtEnd_;
+  if (master_ >= 0) tcgetattr(master_, &now);
+  return now;
 }
 
 void Program::Signal(int sig) {
@@ -499,8 +529,8 @@ int Program::ConsoleInputPending() const {
 }
 
 ::testing::AssertionResult Program::WaitForExit(double seconds) {
-  return WaitFor([&] { return exited_ && master_ < 0 && callerEof_ && outputFd_ < 0; }, "the program to end",
-                 seconds);
+  return WaitFor([&] { return exited_ && master_ < 0 && callerEof_ && outputFd_ < 0 && errorFd_ < 0; },
+                 "the program to end", seconds);
 }
 
 std::string Program::Describe() const {
@@ -512,6 +542,10 @@ std::string Program::Describe() const {
   if (!output_.empty()) {
     out << "--- output ---\n" << (output_.size() > 2000 ? output_.substr(output_.size() - 2000) : output_) << "\n";
   }
+  if (!errorOutput_.empty()) {
+    out << "--- stderr ---\n"
+        << (errorOutput_.size() > 2000 ? errorOutput_.substr(errorOutput_.size() - 2000) : errorOutput_) << "\n";
+  }
   if (exited_) {
     if (termSignal_) {
       out << "ended by signal " << termSignal_;
@@ -522,6 +556,19 @@ std::string Program::Describe() const {
     out << "still running (pid " << pid_ << ")";
   }
   return out.str();
+}
+
+Finished RunToEnd(RunOptions options, double seconds) {
+  options.console = false;
+  options.stderrApart = true;
+  Program run(std::move(options));
+  Finished finished;
+  if (!run.Started()) return finished;
+  EXPECT_TRUE(run.WaitForExit(seconds));
+  finished.code = run.Exited() ? run.ExitCode() : -1;
+  finished.out = run.Output();
+  finished.err = run.ErrorOutput();
+  return finished;
 }
 
 Listener::Listener() {

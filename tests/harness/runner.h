@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/types.h>
+#include <termios.h>
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,11 +31,14 @@ enum class CallerKind {
   ConnectBack,
 };
 
+// Every member has a default initialiser, so a test names only what it
+// changes ({.program = "recshift", .workdir = dir.Path()}) and the compiler
+// does not take the rest for forgotten.
 struct RunOptions {
   // A path; a bare name is taken from the build folder (DRAVLEN_BINARY_DIR).
   std::string program = "dravlen";
-  std::vector<std::string> args;  // argv[1...]
-  std::string workdir;            // the child's working directory ("" = the test's)
+  std::vector<std::string> args{};  // argv[1...]
+  std::string workdir{};            // the child's working directory ("" = the test's)
   CallerKind caller = CallerKind::None;
   int socketFd = 3;
   int listenFd = -1;  // ConnectBack: the listening socket (Listener::Fd())
@@ -44,6 +49,12 @@ struct RunOptions {
   int cols = 80;
   // Hand the console over already raw (the game is meant to do it itself).
   bool rawConsole = false;
+  // The console's settings at the start, as a sysop's own terminal has them
+  // (none: a new pty's, cooked, or raw with rawConsole).
+  std::optional<termios> consoleSettings{};
+  // Without a console, stderr is captured apart as ErrorOutput() and Output()
+  // holds stdout alone.
+  bool stderrApart = false;
   // The caller's terminal takes UTF-8 instead of CP437 (-utf8 callers).
   bool callerUtf8 = false;
   // Run the child as nobody (uid and gid 65534, no other groups) when the test
@@ -54,10 +65,10 @@ struct RunOptions {
   // DRAVLEN_* and LC_*, plus LANG=C.UTF-8, TZ=UTC, TERM=xterm and
   // DRAVLEN_FAREWELL_SECONDS=0 (no pause before the program ends), then these
   // (an empty value removes a variable).
-  std::map<std::string, std::string> env;
+  std::map<std::string, std::string> env{};
   // More descriptors of the test handed to the child, by the number they get
   // there: {{5, listener}} (a listening or UDP socket a BBS passes by mistake).
-  std::map<int, int> inherit;
+  std::map<int, int> inherit{};
 };
 
 // One received chunk, with the time it was read (seconds since the start).
@@ -87,9 +98,14 @@ class Program {
   const std::string& CallerBytes() const { return callerBytes_; }
   const std::string& ConsoleBytes() const { return consoleBytes_; }
   const std::vector<Chunk>& CallerLog() const { return callerLog_; }
-  // stdout and stderr when there is no console; stderr alone with a caller on
-  // stdio.
+  // stdout and stderr when there is no console (stdout alone with
+  // stderrApart); stderr alone with a caller on stdio.
   const std::string& Output() const { return output_; }
+  // stderr, with stderrApart.
+  const std::string& ErrorOutput() const { return errorOutput_; }
+  // The console's terminal settings now, or as they were when the last of the
+  // child's processes let go of it.
+  termios ConsoleSettings() const;
 
   // Keys: bytes typed by the caller or at the sysop's keyboard.
   void Send(Side side, std::string_view bytes);
@@ -149,6 +165,7 @@ class Program {
   int master_ = -1;   // the console's pty master
   int callerFd_ = -1; // our end of the caller's socket
   int outputFd_ = -1; // stdout/stderr pipe without a console
+  int errorFd_ = -1;  // the stderr pipe with stderrApart
   int listenFd_ = -1; // ConnectBack: the test's listener, until the child connects
   bool callerIsPty_ = false;
   bool callerEof_ = false;
@@ -163,7 +180,9 @@ class Program {
   std::string callerBytes_;
   std::string consoleBytes_;
   std::string output_;
+  std::string errorOutput_;
   std::vector<Chunk> callerLog_;
+  termios consoleAtEnd_{};
 };
 
 // A BBS's end of a connect-back door: a socket listening on 127.0.0.1 at a
@@ -188,6 +207,18 @@ class Listener {
 // Reads whatever every running Program has sent, waiting up to `seconds` for
 // the first byte.
 void PumpAll(double seconds);
+
+// What a program run to its end left.
+struct Finished {
+  int code = -1;  // the exit code; -1 when a signal ended it or it did not end in time
+  std::string out;
+  std::string err;
+};
+
+// Runs a program as a shell runs a command: no console, stdin from /dev/null,
+// stdout and stderr captured apart. Waits up to `seconds` for its end (a
+// failure of the test when it does not end).
+Finished RunToEnd(RunOptions options, double seconds = Program::DefaultTimeout);
 
 // A program of the build folder: DRAVLEN_BINARY_DIR/name.
 std::string BuildProgram(const std::string& name);

@@ -83,6 +83,35 @@ TEST(Runner, WithoutConsoleStdoutIsCaptured) {
   EXPECT_EQ(p.Output(), "plain\nerr\n");
 }
 
+// As a shell runs a command: stdin from /dev/null, stdout and stderr apart,
+// the exit code, and a signal's end told apart from an exit.
+TEST(Runner, RunToEndKeepsStdoutAndStderrApart) {
+  const harness::Finished run =
+      harness::RunToEnd(Shell("test -t 0 || echo plain; echo err >&2; read k || echo eof; exit 4"));
+  EXPECT_EQ(run.code, 4);
+  EXPECT_EQ(run.out, "plain\neof\n");
+  EXPECT_EQ(run.err, "err\n");
+  EXPECT_EQ(harness::RunToEnd(Shell("kill -9 $$")).code, -1);
+}
+
+// The console starts with the settings given, and they can be read while the
+// program runs and after it has gone.
+TEST(Runner, ConsoleSettingsAreGivenAndReadBack) {
+  RunOptions options = Shell("stty -echo; printf 'set\r\n'; read k");
+  termios mine{};
+  cfmakeraw(&mine);
+  mine.c_lflag |= ECHO | ICANON;
+  mine.c_cc[VMIN] = 1;
+  options.consoleSettings = mine;
+  Program p(options);
+  ASSERT_TRUE(p.WaitForText(Side::Console, 1, 1, "set"));
+  EXPECT_EQ(p.ConsoleSettings().c_lflag & (ECHO | ICANON), static_cast<tcflag_t>(ICANON));
+  EXPECT_EQ(p.ConsoleSettings().c_oflag & OPOST, 0u) << "the settings given were not the console's";
+  p.SendConsole("k\n");
+  ASSERT_TRUE(p.WaitForExit());
+  EXPECT_EQ(p.ConsoleSettings().c_lflag & (ECHO | ICANON), static_cast<tcflag_t>(ICANON));
+}
+
 TEST(Runner, EnvironmentAndWorkingDirectory) {
   WorkDir dir;
   ::setenv("DRAVLEN_SEED", "from-the-test", 1);
@@ -205,6 +234,7 @@ TEST(WorkDirFiles, WritesReadsAndSplitsLines) {
 }
 
 struct DropfileCase {
+  const char* name;
   harness::DropfileFormat format;
   size_t nameLine;     // 1-based line holding the name
   size_t secondsLine;  // line holding the time
@@ -224,13 +254,14 @@ TEST_P(DropfileTest, NameAndTimeSitOnTheirLines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, DropfileTest,
-    ::testing::Values(DropfileCase{harness::DropfileFormat::ChainTxt, 2, 16, "3600"},
-                      DropfileCase{harness::DropfileFormat::DoorSys, 10, 18, "3600"},
-                      DropfileCase{harness::DropfileFormat::Dorinfo, 7, 12, "60"},
-                      DropfileCase{harness::DropfileFormat::CallinfoBbs, 1, 5, "60"},
-                      DropfileCase{harness::DropfileFormat::InfoBbs, 1, 7, "60"},
-                      DropfileCase{harness::DropfileFormat::SfdoorDat, 2, 7, "60"},
-                      DropfileCase{harness::DropfileFormat::Door32Sys, 6, 9, "60"}));
+    ::testing::Values(DropfileCase{"ChainTxt", harness::DropfileFormat::ChainTxt, 2, 16, "3600"},
+                      DropfileCase{"DoorSys", harness::DropfileFormat::DoorSys, 10, 18, "3600"},
+                      DropfileCase{"Dorinfo", harness::DropfileFormat::Dorinfo, 7, 12, "60"},
+                      DropfileCase{"CallinfoBbs", harness::DropfileFormat::CallinfoBbs, 1, 5, "60"},
+                      DropfileCase{"InfoBbs", harness::DropfileFormat::InfoBbs, 1, 7, "60"},
+                      DropfileCase{"SfdoorDat", harness::DropfileFormat::SfdoorDat, 2, 7, "60"},
+                      DropfileCase{"Door32Sys", harness::DropfileFormat::Door32Sys, 6, 9, "60"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Dropfiles, PcboardBlockHasItsFieldsInPlace) {
   harness::Caller caller;

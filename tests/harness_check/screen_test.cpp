@@ -25,19 +25,27 @@ TEST_P(Cp437GlyphTest, ByteIsDrawnAsItsIbmGlyph) {
   EXPECT_EQ(screen.At(5, 11).glyph, "x");
 }
 
+// Cases are named by the byte in hex: Byte03, ByteDB.
+std::string GlyphCaseName(const ::testing::TestParamInfo<GlyphCase>& info) {
+  static const char digits[] = "0123456789ABCDEF";
+  return std::string("Byte") + digits[info.param.byte >> 4] + digits[info.param.byte & 0x0F];
+}
+
 INSTANTIATE_TEST_SUITE_P(Suits, Cp437GlyphTest,
                          ::testing::Values(GlyphCase{0x03, "\u2665"}, GlyphCase{0x04, "\u2666"},
                                            GlyphCase{0x05, "\u2663"}, GlyphCase{0x06, "\u2660"},
                                            GlyphCase{0x15, "\u00a7"}, GlyphCase{0x01, "\u263a"},
                                            GlyphCase{0x0C, "\u2640"}, GlyphCase{0x1A, "\u2192"},
-                                           GlyphCase{0x7F, "\u2302"}));
+                                           GlyphCase{0x7F, "\u2302"}),
+                         GlyphCaseName);
 INSTANTIATE_TEST_SUITE_P(BoxesAndBlocks, Cp437GlyphTest,
                          ::testing::Values(GlyphCase{0xDB, "\u2588"}, GlyphCase{0xDF, "\u2580"},
                                            GlyphCase{0xDC, "\u2584"}, GlyphCase{0xDD, "\u258c"},
                                            GlyphCase{0xDE, "\u2590"}, GlyphCase{0xC4, "\u2500"},
                                            GlyphCase{0xB3, "\u2502"}, GlyphCase{0xDA, "\u250c"},
                                            GlyphCase{0xBF, "\u2510"}, GlyphCase{0xC0, "\u2514"},
-                                           GlyphCase{0xD9, "\u2518"}, GlyphCase{0xFF, "\u00a0"}));
+                                           GlyphCase{0xD9, "\u2518"}, GlyphCase{0xFF, "\u00a0"}),
+                         GlyphCaseName);
 
 // The upper half of the table agrees with glibc's IBM437 converter, so a typo
 // in the harness's own table cannot pass a wrong glyph of the game.
@@ -127,6 +135,7 @@ TEST(Utf8Screen, CharacterCutBetweenFeedsIsJoined) {
 }
 
 struct ColourCase {
+  const char* name;
   const char* sgr;
   int fg, bg;
   bool bold, blink;
@@ -147,13 +156,14 @@ TEST_P(ColourTest, AttributesReadBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sgr, ColourTest,
-    ::testing::Values(ColourCase{"", 7, 0, false, false},                  // defaults read as 7 on 0
-                      ColourCase{"\x1b[0;1;5;31m", 1, 0, true, true},      // the inactivity warning
-                      ColourCase{"\x1b[0;1;35m", 5, 0, true, false},       // out of time
-                      ColourCase{"\x1b[30;47m", 0, 7, false, false},       // black on white
-                      ColourCase{"\x1b[1;33;44m\x1b[0m", 7, 0, false, false},
-                      ColourCase{"\x1b[1;37;41m", 7, 1, true, false},      // bold stays an index
-                      ColourCase{"\x1b[32m\x1b[1m\x1b[46m", 2, 6, true, false}));  // carried over
+    ::testing::Values(ColourCase{"Defaults", "", 7, 0, false, false},  // read as 7 on 0
+                      ColourCase{"InactivityWarning", "\x1b[0;1;5;31m", 1, 0, true, true},
+                      ColourCase{"OutOfTime", "\x1b[0;1;35m", 5, 0, true, false},
+                      ColourCase{"BlackOnWhite", "\x1b[30;47m", 0, 7, false, false},
+                      ColourCase{"ResetAfterColours", "\x1b[1;33;44m\x1b[0m", 7, 0, false, false},
+                      ColourCase{"BoldStaysAnIndex", "\x1b[1;37;41m", 7, 1, true, false},
+                      ColourCase{"CarriedOver", "\x1b[32m\x1b[1m\x1b[46m", 2, 6, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ColourPictures, DosColoursPerCell) {
   Screen screen;

@@ -1,67 +1,23 @@
 // Running dravlen-odds as a sysop would: in a working directory of the
-// test's choosing, stdout and stderr kept apart.
+// test's choosing, stdin from /dev/null, stdout and stderr kept apart (the
+// harness's runner, tests/harness/runner.h).
 #pragma once
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-struct ToolRun {
-  int Code = -1;
-  std::string Out;
-  std::string Err;
-};
+#include "tests/harness/runner.h"
 
-inline std::string OddsTool() { return std::string(DRAVLEN_BINARY_DIR) + "/dravlen-odds"; }
+// Exit code, stdout and stderr of a run.
+using ToolRun = harness::Finished;
+
+inline std::string OddsTool() { return harness::BuildProgram("dravlen-odds"); }
+
+// An exact solve of all six machines takes seconds; a slow machine gets long.
+inline constexpr double OddsSeconds = 120;
 
 inline ToolRun RunOdds(const std::vector<std::string>& args, const std::string& workdir) {
-  ToolRun run;
-  int out[2], err[2];
-  if (pipe(out) != 0 || pipe(err) != 0) return run;
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(workdir.c_str()) != 0) _exit(127);
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    close(out[0]);
-    close(err[0]);
-    int null = open("/dev/null", O_RDONLY);
-    dup2(null, 0);
-    std::string path = OddsTool();
-    std::vector<char*> argv{const_cast<char*>(path.c_str())};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(path.c_str(), argv.data());
-    _exit(127);
-  }
-  close(out[1]);
-  close(err[1]);
-  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-  std::string* sinks[2] = {&run.Out, &run.Err};
-  int open = 2;
-  while (open > 0) {
-    if (poll(fds, 2, -1) < 0) break;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char buffer[65536];
-      ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-      if (n > 0) {
-        sinks[i]->append(buffer, static_cast<size_t>(n));
-      } else {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open;
-      }
-    }
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return harness::RunToEnd({.program = OddsTool(), .args = args, .workdir = workdir}, OddsSeconds);
 }
 
 // The machine's entry of a --json result.

@@ -15,8 +15,8 @@ namespace {
 using nlohmann::json;
 
 json JsonOf(const ToolRun& run) {
-  EXPECT_EQ(run.Code, 0) << run.Err;
-  return json::parse(run.Out);
+  EXPECT_EQ(run.code, 0) << run.err;
+  return json::parse(run.out);
 }
 
 double ReturnAt(const json& machine, int coins) {
@@ -43,7 +43,7 @@ TEST(OddsPublished, StraightPokerAndDeucesWildAtJackpot4000) {
   harness::WorkDir dir;
   ToolRun run = RunOdds({"A", "D", "--jackpot", "4000", "--json"}, dir.Path());
   json doc = JsonOf(run);
-  EXPECT_EQ(run.Err, "");  // not a terminal: no progress bar
+  EXPECT_EQ(run.err, "");  // not a terminal: no progress bar
   EXPECT_EQ(doc["jackpot"], 4000);
   EXPECT_EQ(doc["jackpot_source"], "option");
   const json& a = MachineOf(doc, "A");
@@ -104,8 +104,8 @@ TEST(OddsPublished, FullPayJacksOrBetterThroughPaytable) {
 TEST(OddsOutput, TableShowsReturnsCountsAndLines) {
   harness::WorkDir dir;
   ToolRun run = RunOdds({"D", "A", "--jackpot", "4000"}, dir.Path());
-  ASSERT_EQ(run.Code, 0) << run.Err;
-  const std::string& t = run.Out;
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::string& t = run.out;
   EXPECT_NE(t.find("Jackpot 4,000 (given with --jackpot)"), std::string::npos) << t;
   // Machines in letter order, each bet's return.
   size_t a = t.find("A Straight Poker           96.0635%   96.0635%   96.0635%   96.0635%   97.2984%");
@@ -196,12 +196,12 @@ TEST(OddsDoubleDown, CountedOddsAndRepeatableSimulation) {
 TEST(OddsHelp, SaysHowEachNumberIsCounted) {
   harness::WorkDir dir;
   ToolRun run = RunOdds({"--help"}, dir.Path());
-  EXPECT_EQ(run.Code, 0);
-  EXPECT_EQ(run.Err, "");
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.err, "");
   for (const char* text : {"--paytable X=a1,a2", "--break-even", "--jackpot N", "--simulate N",
                            "--threads N", "--json", "inclusion-exclusion", "134,459",
                            "exact optimum over", "24/51", "JACKPOT.DVL"})
-    EXPECT_NE(run.Out.find(text), std::string::npos) << text;
+    EXPECT_NE(run.out.find(text), std::string::npos) << text;
 }
 
 // ---- The jackpot file: read, never written ----------------------------------------
@@ -290,11 +290,11 @@ TEST_P(OddsBadInput, IsRefusedWithAMessage) {
   }
   FileState before = StateOf(path);
   ToolRun run = RunOdds(c.args, dir.Path());
-  EXPECT_EQ(run.Code, 2);
-  EXPECT_EQ(run.Out, "");
-  EXPECT_EQ(run.Err.rfind("dravlen-odds: ", 0), 0u) << run.Err;
-  EXPECT_NE(run.Err.find(c.message), std::string::npos) << run.Err;
-  EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
+  EXPECT_EQ(run.code, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err.rfind("dravlen-odds: ", 0), 0u) << run.err;
+  EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   FileState after = StateOf(path);
   EXPECT_EQ(after.exists, before.exists);
   EXPECT_EQ(after.bytes, before.bytes);

@@ -464,8 +464,9 @@ TEST(ConsoleHangUp, ClosedTerminalTurnsTheConsoleNull) {
 // No terminal at all: the console is null and its messages go to stderr.
 
 TEST(NullConsole, MessagesGoToStderrAsPlainText) {
-  probe::Captured c = probe::RunWithoutTerminal({"null", "\x1b[1;31mYour configuration file does not exist!\x1b[0m"});
-  EXPECT_TRUE(WIFEXITED(c.status) && WEXITSTATUS(c.status) == 0);
+  const harness::Finished c =
+      probe::RunWithoutTerminal({"null", "\x1b[1;31mYour configuration file does not exist!\x1b[0m"});
+  EXPECT_EQ(c.code, 0);
   EXPECT_EQ(c.out, "");  // ConsoleWrite drops its text
   EXPECT_EQ(c.err, "Your configuration file does not exist!\nnull\n");
 }

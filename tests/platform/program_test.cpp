@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -106,9 +107,9 @@ struct ClockReading {
 
 // The probe prints the time of day and the date, pauses, and prints both again.
 std::vector<ClockReading> ProbeClock(const std::string& start, const std::string& tz, double pause) {
-  std::vector<std::string> env = {"TZ=" + tz};
-  for (const auto& [name, value] : harness::FakeTimeEnv(start, 10)) env.push_back(name + "=" + value);
-  probe::Captured c = probe::RunWithoutTerminal({"clock", std::to_string(pause)}, env);
+  std::map<std::string, std::string> env = harness::FakeTimeEnv(start, 10);
+  env["TZ"] = tz;
+  const harness::Finished c = probe::RunWithoutTerminal({"clock", std::to_string(pause)}, env);
   std::vector<ClockReading> readings;
   const char* p = c.err.c_str();
   ClockReading r;
@@ -199,16 +200,32 @@ INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest,
                                            StopCase{SIGHUP, "SIGHUP"}),
                          [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
+// Seconds one WaitForInput took.
+double SecondsWaiting(int callerFd, double seconds) {
+  const auto start = std::chrono::steady_clock::now();
+  WaitForInput(callerFd, seconds);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A key waiting on the caller's line ends a ten-minute wait at once and is
+// left there for the game to read; a wait of no time returns at once even
+// with nothing to read.
 TEST(Wait, CallerInputEndsTheWait) {
   int p[2];
   ASSERT_EQ(pipe(p), 0);
+  EXPECT_LT(SecondsWaiting(p[0], 0), 5.0);
+  EXPECT_LT(SecondsWaiting(p[0], -5), 5.0);
   ASSERT_EQ(write(p[1], "k", 1), 1);
-  WaitForInput(p[0], 600);  // would hold the test for ten minutes if it slept
-  WaitForInput(p[0], 0);
-  WaitForInput(p[0], -5);
+  EXPECT_LT(SecondsWaiting(p[0], 600), 5.0);
+  EXPECT_LT(SecondsWaiting(p[0], 0), 5.0);
+  EXPECT_LT(SecondsWaiting(p[0], -5), 5.0);
+  struct pollfd fd = {p[0], POLLIN, 0};
+  EXPECT_EQ(poll(&fd, 1, 0), 1) << "the wait took the caller's key";
+  char key = 0;
+  EXPECT_EQ(read(p[0], &key, 1), 1);
+  EXPECT_EQ(key, 'k');
   close(p[0]);
   close(p[1]);
-  SUCCEED();
 }
 
 }  // namespace

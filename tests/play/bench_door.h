@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness/user_file.h"
 #include "tests/play/proc_watch.h"
 
 namespace play {
@@ -73,14 +74,7 @@ class BenchDoor {
           "100\r\n12\r\n01-01-26\r\n3600\r\n60\r\nGR\r\n25\r\nN\r\n1\r\n1\r\n12-31-99\r\n1\r\nZ\r\n0\r\n0\r\n0\r\n"
           "9999\r\n");
     Write("PLAYER.DOC", "Benchmark\r\n");
-    std::string record = "JOHN DOE";
-    record.resize(50, ' ');
-    record += TodayDate();  // today: no purge, no new day
-    for (int32_t value : {money, 0, 0}) {
-      for (int shift = 0; shift < 32; shift += 8) record += static_cast<char>((static_cast<uint32_t>(value) >> shift) & 0xFF);
-    }
-    record += 'N';
-    Write("DRAVLEN.USR", record);
+    Write("DRAVLEN.USR", harness::RecordBytes("JOHN DOE", TodayDate(), money));  // today: no purge, no new day
 
     const std::string program = program_.empty() ? ProgramPath() : program_;
     int sv[2];

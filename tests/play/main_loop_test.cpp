@@ -311,7 +311,7 @@ TEST_P(KeyScript, Plays) {
     EXPECT_EQ(record->totalHands, script.saved->total);
     EXPECT_EQ(record->handsToday, script.saved->today);
     EXPECT_EQ(record->lastPlayed, TestDate);
-    EXPECT_EQ(record->name, Padded("JOHN DOE"));
+    EXPECT_EQ(record->name, harness::NameField("JOHN DOE"));
     EXPECT_EQ(record->deleted, 'N');
   } else if (v.P().Exited()) {
     // Whatever the screen showed last is what was saved.

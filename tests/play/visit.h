@@ -24,6 +24,7 @@
 #include "tests/harness/faketime.h"
 #include "tests/harness/runner.h"
 #include "tests/harness/screen.h"
+#include "tests/harness/user_file.h"
 #include "tests/harness/workdir.h"
 #include "tests/play/proc_watch.h"
 
@@ -43,63 +44,9 @@ inline constexpr const char* TestClock = "2026-03-10 12:00:00";
 inline constexpr const char* TestDate = "03-10-2026";
 inline constexpr const char* DayBeforeTestDate = "03-09-2026";
 
-// ---------------------------------------------------------------------------
-// DRAVLEN.USR, byte by byte: 50 bytes of blank-padded name, 10 of date, three
-// little-endian 32-bit integers, the deleted flag.
-
-struct StoredPlayer {
-  std::string name;
-  std::string lastPlayed;
-  int32_t money = 0;
-  int32_t totalHands = 0;
-  int32_t handsToday = 0;
-  char deleted = 'N';
-};
-
-inline void PutInt32(std::string& out, int32_t value) {
-  const auto u = static_cast<uint32_t>(value);
-  for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((u >> shift) & 0xFF);
-}
-
-inline int32_t GetInt32(const std::string& in, size_t at) {
-  uint32_t u = 0;
-  for (int k = 3; k >= 0; --k) u = (u << 8) | static_cast<unsigned char>(in[at + k]);
-  return static_cast<int32_t>(u);
-}
-
-inline std::string RecordBytes(const StoredPlayer& p) {
-  std::string out = p.name.substr(0, 50);
-  out.resize(50, ' ');
-  std::string date = p.lastPlayed.substr(0, 10);
-  date.resize(10, ' ');
-  out += date;
-  PutInt32(out, p.money);
-  PutInt32(out, p.totalHands);
-  PutInt32(out, p.handsToday);
-  out += p.deleted;
-  return out;
-}
-
-inline std::vector<StoredPlayer> ReadPlayers(const std::string& bytes) {
-  std::vector<StoredPlayer> players;
-  for (size_t at = 0; at + 73 <= bytes.size(); at += 73) {
-    StoredPlayer p;
-    p.name = bytes.substr(at, 50);
-    p.lastPlayed = bytes.substr(at + 50, 10);
-    p.money = GetInt32(bytes, at + 60);
-    p.totalHands = GetInt32(bytes, at + 64);
-    p.handsToday = GetInt32(bytes, at + 68);
-    p.deleted = bytes[at + 72];
-    players.push_back(p);
-  }
-  return players;
-}
-
-inline std::string Padded(const std::string& name) {
-  std::string out = name;
-  out.resize(50, ' ');
-  return out;
-}
+// DRAVLEN.USR, byte by byte (tests/harness/user_file.h).
+using harness::RecordBytes;
+using harness::StoredPlayer;
 
 inline std::string Repeat(int n, const std::string& text) {
   std::string out;
@@ -321,7 +268,7 @@ class Visit {
     return false;
   }
 
-  std::vector<StoredPlayer> Players() { return ReadPlayers(dir_.Read("DRAVLEN.USR")); }
+  std::vector<StoredPlayer> Players() { return harness::Records(dir_.Read("DRAVLEN.USR")); }
   // The record of this visit's player (the first one by that name).
   std::optional<StoredPlayer> Record() {
     for (const auto& p : Players()) {

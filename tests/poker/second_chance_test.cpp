@@ -27,7 +27,9 @@ TEST_P(SecondChanceOffer, QualifiesAndReplaces) {
   const OfferCase& c = GetParam();
   FiveCards cards = CardsFromText(c.Cards);
   EXPECT_EQ(SecondChanceQualifies(cards), c.Offered);
-  if (c.Offered) EXPECT_EQ(SecondChancePosition(cards), c.Position);
+  if (c.Offered) {
+    EXPECT_EQ(SecondChancePosition(cards), c.Position);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,7 +1,6 @@
 // RECSHIFT run as the sysop runs it, in a game directory, and its failures.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,25 +18,15 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "tests/harness/harness.h"
+#include "tests/harness/user_file.h"
 
 namespace {
 
-std::string Le32(int32_t v) {
-  std::string s;
-  for (int i = 0; i < 4; ++i) s += static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
-  return s;
-}
+using harness::OldRecordBytes;
 
-// An old 72-byte record, byte by byte.
-std::string OldRecord(const std::string& name, const std::string& date, int32_t money, int32_t total, int32_t today) {
-  std::string r = name;
-  r.resize(50, ' ');
-  return r + date + Le32(money) + Le32(total) + Le32(today);
-}
-
-const std::string Ann = OldRecord("ANN", "01-15-1996", 200, 10, 2);
-const std::string Bob = OldRecord("BOB SMITH", "12-31-1995", -7, 99999, 0);
-const std::string Cy = OldRecord(std::string(50, 'C'), "02-29-1996", 2147483647, 1, 1);
+const std::string Ann = OldRecordBytes("ANN", "01-15-1996", 200, 10, 2);
+const std::string Bob = OldRecordBytes("BOB SMITH", "12-31-1995", -7, 99999, 0);
+const std::string Cy = OldRecordBytes(std::string(50, 'C'), "02-29-1996", 2147483647, 1, 1);
 
 const std::string Header = "\x1b[2J\x1b[1;1HWorking on player # \n";
 const std::string Done = "DRAVLEN user conversion complete!\n";
@@ -74,7 +63,7 @@ std::string NewRecord(const std::string& old, char deleted = 'N') { return old +
 std::string Players(int count, bool converted) {
   std::string file;
   for (int i = 0; i < count; ++i) {
-    const std::string old = OldRecord("NO " + std::to_string(i + 1), "03-0" + std::to_string(1 + i % 9) + "-1996",
+    const std::string old = OldRecordBytes("NO " + std::to_string(i + 1), "03-0" + std::to_string(1 + i % 9) + "-1996",
                                       100 * i, i, i % 7);
     file += converted ? NewRecord(old, i % 5 == 4 ? 'Y' : 'N') : old;
   }
@@ -145,7 +134,9 @@ TEST(Recshift, OddSizesMissingFilesAndNames) {
     for (int i = 0; i < c.converted; ++i) expected += c.before.substr(static_cast<std::size_t>(i) * 72, 72) + "N";
     const std::string name = c.name ? c.name : "DRAVLEN.USR";
     EXPECT_EQ(dir.Read(name), expected);
-    if (name != "DRAVLEN.USR") EXPECT_FALSE(dir.Exists("DRAVLEN.USR"));
+    if (name != "DRAVLEN.USR") {
+      EXPECT_FALSE(dir.Exists("DRAVLEN.USR"));
+    }
   }
 }
 
@@ -189,9 +180,9 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"ConvertedThreePlayers", NewRecord(Ann) + NewRecord(Bob, 'Y') + NewRecord(Cy), -1, AlreadyConverted},
         LayoutCase{"Old146PlayersWithAPartialRecord", Players(146, false) + "x", 146, ""},
         LayoutCase{"NeitherLayout", std::string(72 * 73, 'z'), -1, NoLayout(1)},
-        LayoutCase{"ConvertedWithABlankDate", NewRecord(Ann) + NewRecord(OldRecord("X", "          ", 1, 1, 1)), -1,
+        LayoutCase{"ConvertedWithABlankDate", NewRecord(Ann) + NewRecord(OldRecordBytes("X", "          ", 1, 1, 1)), -1,
                    NoLayout(2)},
-        LayoutCase{"OldWithAnImpossibleDate", Ann + Bob + OldRecord("Z", "02-30-1996", 1, 1, 1), -1, NoLayout(3)}),
+        LayoutCase{"OldWithAnImpossibleDate", Ann + Bob + OldRecordBytes("Z", "02-30-1996", 1, 1, 1), -1, NoLayout(3)}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
 // A DRAVLEN.USR that is a symbolic link to a file in another folder stays a
@@ -378,20 +369,13 @@ TEST_F(RecshiftFaults, AFolderTheSysopMayNotWriteStopsBeforeAnyChange) {
 // A node that opened DRAVLEN.USR just before RECSHIFT renamed the new file
 // into place notices the rename once it has the lock and reads the new file.
 TEST_F(RecshiftFaults, ANodeWaitingThroughTheConversionReadsTheNewFile) {
-  dir.Write("DRAVLEN.USR", OldRecord("JOHN DOE", TodayDate(), 777, 5, 5));
+  dir.Write("DRAVLEN.USR", OldRecordBytes("JOHN DOE", TodayDate(), 777, 5, 5));
   static bool converted;
   converted = false;
   SetBeforeLockHook([](const std::string&) {
     if (converted) return;
     converted = true;
-    const pid_t child = fork();
-    if (child == 0) {
-      const int quiet = open("/dev/null", O_WRONLY);
-      dup2(quiet, 1);
-      execl(harness::BuildProgram("recshift").c_str(), "recshift", static_cast<char*>(nullptr));
-      std::_Exit(127);
-    }
-    waitpid(child, nullptr, 0);
+    EXPECT_EQ(harness::RunToEnd({.program = "recshift"}).code, 0);
   });
   ResetGameState();
   Config = DoorConfig{};

@@ -16,6 +16,7 @@
 #include "game/screens/screens.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "tests/harness/user_file.h"
 #include "tests/screens/screen_bytes.h"
 
 namespace {
@@ -66,20 +67,9 @@ UserRecord Record(const Player& p) {
   return r;
 }
 
-// The 73-byte layout written field by field: name 50, date 10, money,
-// total hands, hands today (32-bit little-endian), deleted flag.
-std::string RecordBytes(const Player& p) {
-  std::string out = (p.name + std::string(50, ' ')).substr(0, 50) + (p.date + std::string(10, ' ')).substr(0, 10);
-  auto put = [&](int32_t v) {
-    const auto u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i) out += static_cast<char>((u >> (8 * i)) & 0xFF);
-  };
-  put(p.money);
-  put(7);
-  put(3);
-  out += p.deleted;
-  return out;
-}
+// The player's record as it lies on disk (hand counts play no part in the
+// ranking).
+std::string RecordBytes(const Player& p) { return harness::RecordBytes(p.name, p.date, p.money, 7, 3, p.deleted); }
 
 struct Entry {
   std::string name;  // as shown (up to 30 characters)

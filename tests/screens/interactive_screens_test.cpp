@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/harness/runner.h"
+#include "tests/harness/user_file.h"
 #include "tests/harness/workdir.h"
 #include "tests/screens/screen_bytes.h"
 
@@ -188,10 +189,7 @@ class FarewellTest : public ::testing::Test {
     dir.Write("DRAVLEN.USR", users);
   }
   static std::string Record(const std::string& name, int money) {
-    std::string r = (name + std::string(50, ' ')).substr(0, 50) + "07-14-1996";
-    for (int i = 0; i < 4; ++i) r += static_cast<char>((static_cast<unsigned>(money) >> (8 * i)) & 0xFF);
-    r += std::string(8, '\0') + "N";
-    return r;
+    return harness::RecordBytes(name, "07-14-1996", money);
   }
   // The question in the side panel, once the probe waits on it.
   ::testing::AssertionResult QuestionShown(harness::Program& probe) {

@@ -115,7 +115,9 @@ void ExpectCardsBlackOnWhite(const harness::Screen& screen) {
       for (int col = 9 + 8 * slot; col < 14 + 8 * slot; ++col) {
         const harness::Cell cell = screen.At(row, col);
         EXPECT_EQ(cell.bg, White) << "card cell " << row << "," << col;
-        if (cell.glyph != " ") EXPECT_EQ(cell.Dos(), Black) << "card cell " << row << "," << col;
+        if (cell.glyph != " ") {
+          EXPECT_EQ(cell.Dos(), Black) << "card cell " << row << "," << col;
+        }
       }
     }
   }
@@ -133,7 +135,9 @@ void ExpectCabinetAndGrid(const harness::Screen& screen) {
   for (int row = 14; row <= 22; ++row) {
     for (int col = 8; col <= 46; ++col) {
       const harness::Cell cell = screen.At(row, col);
-      if (cell.glyph != " " && cell.glyph != "\u2502") EXPECT_EQ(cell.Dos(), Bright + Green) << row << "," << col;
+      if (cell.glyph != " " && cell.glyph != "\u2502") {
+        EXPECT_EQ(cell.Dos(), Bright + Green) << row << "," << col;
+      }
     }
   }
 }
@@ -143,7 +147,9 @@ void ExpectRegions(const harness::Screen& screen, const Region* regions, std::si
     const Region& r = regions[i];
     for (int col = r.first; col <= r.last; ++col) {
       const harness::Cell cell = screen.At(r.row, col);
-      if (r.fg != Any) EXPECT_EQ(cell.Dos(), r.fg) << r.what << " at " << r.row << "," << col;
+      if (r.fg != Any) {
+        EXPECT_EQ(cell.Dos(), r.fg) << r.what << " at " << r.row << "," << col;
+      }
       EXPECT_EQ(cell.bg, r.bg) << r.what << " at " << r.row << "," << col;
       EXPECT_EQ(cell.blink, r.blink) << r.what << " at " << r.row << "," << col;
     }

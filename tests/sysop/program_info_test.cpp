@@ -13,14 +13,7 @@ namespace sysop {
 namespace {
 
 // An old 72-byte record: RECSHIFT would make it 73 bytes.
-std::string OldRecord() {
-  std::string r = "ANN";
-  r.resize(50, ' ');
-  r += "01-15-1996";
-  for (int v : {200, 10, 2})
-    for (int i = 0; i < 4; ++i) r += static_cast<char>((static_cast<unsigned>(v) >> (8 * i)) & 0xFF);
-  return r;
-}
+std::string OldRecord() { return harness::OldRecordBytes("ANN", "01-15-1996", 200, 10, 2); }
 
 // A game directory a sysop might ask in.
 void FillGameDirectory(const harness::WorkDir& dir) {

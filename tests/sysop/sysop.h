@@ -1,14 +1,13 @@
 // What a sysop does with DRAVLEN outside a game: asks the programs about
 // themselves, reads the manual pages, installs it, builds and unpacks its
 // Debian package. Programs run here as a shell runs them: a working
-// directory, stdin from /dev/null, stdout and stderr kept apart.
+// directory, stdin from /dev/null, stdout and stderr kept apart (the
+// harness's runner, tests/harness/runner.h).
 #pragma once
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -21,54 +20,32 @@
 
 namespace sysop {
 
-struct CommandResult {
-  int code = -1;  // the exit code, -1 when a signal ended it
-  std::string out;
-  std::string err;
-};
+// The exit code (-1 when a signal ended it), stdout and stderr.
+using CommandResult = harness::Finished;
+
+// A command's path: `name` itself when it holds a slash, else the first
+// executable of that name in PATH (as a shell finds it).
+inline std::string OnPath(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path ? path : "/usr/bin:/bin");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return name;
+}
+
+// Packaging and installing take a while; a command that hangs is the test's
+// timeout to end.
+inline constexpr double CommandSeconds = 600;
 
 // Runs argv[0] (a path, or a name looked up in PATH) in `workdir`, waiting
 // for it to end.
 inline CommandResult RunCommand(const std::vector<std::string>& argv, const std::string& workdir = "") {
-  CommandResult run;
-  int out[2], err[2];
-  if (argv.empty() || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return run;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (!workdir.empty() && chdir(workdir.c_str()) != 0) _exit(126);
-    const int null = open("/dev/null", O_RDONLY);
-    dup2(null, 0);
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  close(out[1]);
-  close(err[1]);
-  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-  std::string* sinks[2] = {&run.out, &run.err};
-  for (int open = 2; open > 0;) {
-    if (poll(fds, 2, -1) < 0) break;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char buffer[65536];
-      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-      if (n > 0) {
-        sinks[i]->append(buffer, static_cast<size_t>(n));
-      } else {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open;
-      }
-    }
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  if (argv.empty()) return {};
+  return harness::RunToEnd(
+      {.program = OnPath(argv[0]), .args = {argv.begin() + 1, argv.end()}, .workdir = workdir}, CommandSeconds);
 }
 
 inline std::string Describe(const CommandResult& run) {
