@@ -526,10 +526,16 @@ TEST_F(FilesTest, FailingOpensGiveTheirErrorNumbers) {
 }
 
 TEST_F(FilesTest, UnreadableFileGives70) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   Write("DRAVLEN.USR", "x", 0000);
-  std::string content;
-  EXPECT_EQ(ReadWholeFile("DRAVLEN.USR", Share::DenyNone, content), 70);
+  ASSERT_EQ(chmod(".", 0777), 0);
+  EXPECT_EXIT(
+      {
+        // root reads every file: become nobody to meet the file's mode
+        if (geteuid() == 0 && setuid(65534) != 0) std::_Exit(3);
+        std::string content;
+        std::_Exit(ReadWholeFile("DRAVLEN.USR", Share::DenyNone, content));
+      },
+      ::testing::ExitedWithCode(70), "");
 }
 
 struct FaultCase {
