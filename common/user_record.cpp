@@ -4,6 +4,9 @@
 
 #include <cstring>
 
+#include "common/numbers.h"
+#include "common/text.h"
+
 namespace {
 
 constexpr std::size_t NameWidth = 50;
@@ -25,29 +28,7 @@ void PutText(char* out, const std::string& text, std::size_t width) {
   std::memset(out + n, ' ', width - n);
 }
 
-void PutInt32(char* out, int32_t value) {
-  const auto v = static_cast<uint32_t>(value);
-  out[0] = static_cast<char>(v & 0xFF);
-  out[1] = static_cast<char>((v >> 8) & 0xFF);
-  out[2] = static_cast<char>((v >> 16) & 0xFF);
-  out[3] = static_cast<char>((v >> 24) & 0xFF);
-}
-
-int32_t GetInt32(const char* in) {
-  const auto* b = reinterpret_cast<const unsigned char*>(in);
-  return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                              static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
-}
-
-std::string WithoutTrailingBlanks(const std::string& text) {
-  std::size_t end = text.size();
-  while (end > 0 && text[end - 1] == ' ') --end;
-  return text.substr(0, end);
-}
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// Upper() of eight bytes at once: each byte from 'a' to 'z' loses 0x20.
+// UpperLetter() of eight bytes at once: each byte from 'a' to 'z' loses 0x20.
 uint64_t UpperWord(uint64_t x) {
   constexpr uint64_t ones = 0x0101010101010101ull;
   constexpr uint64_t high = 0x8080808080808080ull;
@@ -82,9 +63,9 @@ bool TwoDigits(const char* s, std::size_t at, long& value) {
 void EncodeUserRecord(const UserRecord& record, char out[UserRecordSize]) {
   PutText(out + NameOffset, WithoutTrailingBlanks(record.Name), NameWidth);
   PutText(out + DateOffset, record.LastPlayed, DateWidth);
-  PutInt32(out + MoneyOffset, record.Money);
-  PutInt32(out + TotalHandsOffset, record.TotalHands);
-  PutInt32(out + HandsTodayOffset, record.HandsToday);
+  Int32ToLittleEndian(record.Money, out + MoneyOffset);
+  Int32ToLittleEndian(record.TotalHands, out + TotalHandsOffset);
+  Int32ToLittleEndian(record.HandsToday, out + HandsTodayOffset);
   out[DeletedOffset] = record.Deleted;
 }
 
@@ -92,9 +73,9 @@ UserRecord DecodeUserRecord(const char in[UserRecordSize]) {
   UserRecord record;
   record.Name.assign(in + NameOffset, NameWidth);
   record.LastPlayed.assign(in + DateOffset, DateWidth);
-  record.Money = GetInt32(in + MoneyOffset);
-  record.TotalHands = GetInt32(in + TotalHandsOffset);
-  record.HandsToday = GetInt32(in + HandsTodayOffset);
+  record.Money = Int32FromLittleEndian(in + MoneyOffset);
+  record.TotalHands = Int32FromLittleEndian(in + TotalHandsOffset);
+  record.HandsToday = Int32FromLittleEndian(in + HandsTodayOffset);
   record.Deleted = in[DeletedOffset];
   return record;
 }
@@ -103,16 +84,14 @@ OldUserRecord DecodeOldUserRecord(const char in[OldUserRecordSize]) {
   OldUserRecord record;
   record.Name.assign(in + NameOffset, NameWidth);
   record.LastPlayed.assign(in + DateOffset, DateWidth);
-  record.Money = GetInt32(in + MoneyOffset);
-  record.TotalHands = GetInt32(in + TotalHandsOffset);
-  record.HandsToday = GetInt32(in + HandsTodayOffset);
+  record.Money = Int32FromLittleEndian(in + MoneyOffset);
+  record.TotalHands = Int32FromLittleEndian(in + TotalHandsOffset);
+  record.HandsToday = Int32FromLittleEndian(in + HandsTodayOffset);
   return record;
 }
 
 std::string ComparedName(const std::string& name) {
-  std::string s = WithoutTrailingBlanks(name.substr(0, NameWidth));
-  for (char& c : s) c = Upper(c);
-  return s;
+  return UpperCase(WithoutTrailingBlanks(name.substr(0, NameWidth)));
 }
 
 bool NamesMatch(const std::string& stored, const std::string& given) {
@@ -137,7 +116,7 @@ bool StoredNameMatches(const char stored[50], const NameKey& key) {
     std::memcpy(&want, key.bytes + at, 8);
     if (UpperWord(word) != want) return false;
   }
-  return Upper(stored[48]) == key.bytes[48] && Upper(stored[49]) == key.bytes[49];
+  return UpperLetter(stored[48]) == key.bytes[48] && UpperLetter(stored[49]) == key.bytes[49];
 }
 
 int DayNumber(const std::string& date, long& day) {

@@ -10,6 +10,7 @@
 
 #include "common/line_reader.h"
 #include "common/numbers.h"
+#include "common/text.h"
 #include "game/door/error_guard.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -21,12 +22,6 @@ DoorConfig Config;
 CommandLine Switches;
 
 namespace {
-
-std::string UpperCase(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
 
 // A descriptor number: digits only.
 bool HandleNumber(const std::string& text, int& number) {

@@ -12,6 +12,7 @@
 
 #include "common/line_reader.h"
 #include "common/numbers.h"
+#include "common/text.h"
 #include "game/door/config.h"
 #include "game/door/error_guard.h"
 #include "game/door/user_file.h"
@@ -24,18 +25,6 @@ DropInfo Drop;
 namespace {
 
 enum class DropFormat { Unknown, ChainTxt, DoorSys, Door32Sys, DorInfo, CallInfo, InfoBbs, SfDoor, PcBoard };
-
-std::string UpperCase(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
-std::string WithoutTrailingBlanks(const std::string& text) {
-  std::size_t end = text.size();
-  while (end > 0 && text[end - 1] == ' ') --end;
-  return text.substr(0, end);
-}
 
 DropFormat FormatOf(const std::string& path) {
   const std::string upper = UpperCase(path);
@@ -213,8 +202,7 @@ void ReadPcBoard(const File& file) {
   if (DigitOrBlank(lo) && DigitOrBlank(hi)) {
     Drop.SecondsAllowed = MinutesAsSeconds(field(110, 111));
   } else {
-    const auto minutes = static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned char>(lo)) |
-                                              static_cast<uint16_t>(static_cast<unsigned char>(hi)) << 8);
+    const int16_t minutes = Int16FromLittleEndian(block + 109);
     Drop.SecondsAllowed = IntegerText(static_cast<long long>(minutes) * 60);
   }
   Drop.LocalMode = block[125] == '0' ? "1" : "0";

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/numbers.h"
+#include "common/text.h"
 #include "common/user_record.h"
 #include "game/door/comm_port.h"
 #include "game/door/config.h"
@@ -38,18 +39,6 @@ namespace {
 constexpr long long RecordSize = static_cast<long long>(UserRecordSize);
 constexpr std::size_t RecordsPerBlock = 1024;
 constexpr double MostMoney = 2147483647.0;  // the largest the 32-bit Money field holds
-
-std::string Trimmed(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-std::string WithoutTrailingBlanks(const std::string& text) {
-  std::size_t end = text.size();
-  while (end > 0 && text[end - 1] == ' ') --end;
-  return text.substr(0, end);
-}
 
 void OpenUserFile(File& file, Share share) {
   GuardedStep([&] {

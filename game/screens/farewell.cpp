@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/numbers.h"
+#include "common/text.h"
 #include "common/user_record.h"
 #include "game/door/comm_port.h"
 #include "game/door/config.h"
@@ -79,17 +80,11 @@ void OfferBulletin() {
   WaitKey();
 }
 
-std::string TrimmedBlanks(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 void FarewellScreen() {
   ClearBothSides();
   SendText("\x1b[5;25H\x1b[1;35mThank you for playing \x1b[32mDRAVLEN!");
   // Centred on the BBS name; a name too long to centre starts at column 1.
-  const int column = std::max(1, 29 - static_cast<int>(TrimmedBlanks(Config.BbsName).size()) / 2);
+  const int column = std::max(1, 29 - static_cast<int>(Trimmed(Config.BbsName).size()) / 2);
   SendText("\x1b[7;" + IntegerText(column) + "H\x1b[36mNow returning you to " + Config.BbsName + "!");
 }
 
