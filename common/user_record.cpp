@@ -9,17 +9,8 @@
 
 namespace {
 
-constexpr std::size_t NameWidth = 50;
-constexpr std::size_t DateWidth = 10;
-constexpr std::size_t NameOffset = 0;
-constexpr std::size_t DateOffset = 50;
-constexpr std::size_t MoneyOffset = 60;
-constexpr std::size_t TotalHandsOffset = 64;
-constexpr std::size_t HandsTodayOffset = 68;
-constexpr std::size_t DeletedOffset = 72;
-
-static_assert(DeletedOffset + 1 == UserRecordSize, "the current record is 73 bytes");
-static_assert(HandsTodayOffset + 4 == OldUserRecordSize, "the old record is 72 bytes");
+static_assert(RecordDeletedOffset + 1 == UserRecordSize, "the current record is 73 bytes");
+static_assert(RecordHandsTodayOffset + 4 == OldUserRecordSize, "the old record is 72 bytes");
 
 // A text field: cut to `width`, padded with blanks.
 void PutText(char* out, const std::string& text, std::size_t width) {
@@ -61,37 +52,44 @@ bool TwoDigits(const char* s, std::size_t at, long& value) {
 }  // namespace
 
 void EncodeUserRecord(const UserRecord& record, char out[UserRecordSize]) {
-  PutText(out + NameOffset, WithoutTrailingBlanks(record.Name), NameWidth);
-  PutText(out + DateOffset, record.LastPlayed, DateWidth);
-  Int32ToLittleEndian(record.Money, out + MoneyOffset);
-  Int32ToLittleEndian(record.TotalHands, out + TotalHandsOffset);
-  Int32ToLittleEndian(record.HandsToday, out + HandsTodayOffset);
-  out[DeletedOffset] = record.Deleted;
+  PutText(out + RecordNameOffset, WithoutTrailingBlanks(record.Name), RecordNameWidth);
+  PutText(out + RecordDateOffset, record.LastPlayed, RecordDateWidth);
+  Int32ToLittleEndian(record.Money, out + RecordMoneyOffset);
+  Int32ToLittleEndian(record.TotalHands, out + RecordTotalHandsOffset);
+  Int32ToLittleEndian(record.HandsToday, out + RecordHandsTodayOffset);
+  out[RecordDeletedOffset] = record.Deleted;
+}
+
+void EncodeVisitFields(const UserRecord& record, char stored[UserRecordSize]) {
+  PutText(stored + RecordDateOffset, record.LastPlayed, RecordDateWidth);
+  Int32ToLittleEndian(record.Money, stored + RecordMoneyOffset);
+  Int32ToLittleEndian(record.TotalHands, stored + RecordTotalHandsOffset);
+  Int32ToLittleEndian(record.HandsToday, stored + RecordHandsTodayOffset);
 }
 
 UserRecord DecodeUserRecord(const char in[UserRecordSize]) {
   UserRecord record;
-  record.Name.assign(in + NameOffset, NameWidth);
-  record.LastPlayed.assign(in + DateOffset, DateWidth);
-  record.Money = Int32FromLittleEndian(in + MoneyOffset);
-  record.TotalHands = Int32FromLittleEndian(in + TotalHandsOffset);
-  record.HandsToday = Int32FromLittleEndian(in + HandsTodayOffset);
-  record.Deleted = in[DeletedOffset];
+  record.Name.assign(in + RecordNameOffset, RecordNameWidth);
+  record.LastPlayed.assign(in + RecordDateOffset, RecordDateWidth);
+  record.Money = Int32FromLittleEndian(in + RecordMoneyOffset);
+  record.TotalHands = Int32FromLittleEndian(in + RecordTotalHandsOffset);
+  record.HandsToday = Int32FromLittleEndian(in + RecordHandsTodayOffset);
+  record.Deleted = in[RecordDeletedOffset];
   return record;
 }
 
 OldUserRecord DecodeOldUserRecord(const char in[OldUserRecordSize]) {
   OldUserRecord record;
-  record.Name.assign(in + NameOffset, NameWidth);
-  record.LastPlayed.assign(in + DateOffset, DateWidth);
-  record.Money = Int32FromLittleEndian(in + MoneyOffset);
-  record.TotalHands = Int32FromLittleEndian(in + TotalHandsOffset);
-  record.HandsToday = Int32FromLittleEndian(in + HandsTodayOffset);
+  record.Name.assign(in + RecordNameOffset, RecordNameWidth);
+  record.LastPlayed.assign(in + RecordDateOffset, RecordDateWidth);
+  record.Money = Int32FromLittleEndian(in + RecordMoneyOffset);
+  record.TotalHands = Int32FromLittleEndian(in + RecordTotalHandsOffset);
+  record.HandsToday = Int32FromLittleEndian(in + RecordHandsTodayOffset);
   return record;
 }
 
 std::string ComparedName(const std::string& name) {
-  return UpperCase(WithoutTrailingBlanks(name.substr(0, NameWidth)));
+  return UpperCase(WithoutTrailingBlanks(name.substr(0, RecordNameWidth)));
 }
 
 bool NamesMatch(const std::string& stored, const std::string& given) {
@@ -120,7 +118,7 @@ bool StoredNameMatches(const char stored[50], const NameKey& key) {
 }
 
 int DayNumber(const std::string& date, long& day) {
-  if (date.size() != DateWidth) return 5;
+  if (date.size() != RecordDateWidth) return 5;
   return StoredDayNumber(date.data(), day);
 }
 
