@@ -5,7 +5,7 @@
 #include "game/driver/game_state.h"
 #include "game/driver/play.h"
 #include "game/driver/terminal.h"
-#include "game/poker/cards.h"
+#include "game/poker/cards_play.h"
 #include "game/screens/screens.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "game/driver/clock_tick.h"
 #include "game/driver/game_state.h"
 #include "game/driver/terminal.h"
-#include "game/poker/cards.h"
+#include "game/poker/cards_play.h"
 #include "game/poker/second_chance.h"
 #include "platform/console.h"
 
