@@ -7,7 +7,7 @@
 #include "game/driver/play.h"
 #include "game/driver/terminal.h"
 #include "game/poker/cards_play.h"
-#include "game/poker/evaluate.h"
+#include "game/poker/evaluate_play.h"
 #include "game/poker/pay_table.h"
 #include "game/poker/second_chance.h"
 #include "game/screens/screens.h"
