@@ -3,7 +3,7 @@
 #include "game/poker/evaluate_play.h"
 
 #include "game/driver/game_state.h"
-#include "game/poker/pay_table.h"
+#include "game/poker/win.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "game/driver/game_state.h"
 #include "game/driver/terminal.h"
 #include "game/poker/cards_play.h"
-#include "game/poker/pay_table.h"
+#include "game/poker/win.h"
 #include "game/screens/screens.h"
 
 namespace {
@@ -44,9 +44,7 @@ void SecondChance() {
   int line = SecondChanceLine(HandCards());
   if (line == 1) {
     if (Game.CoinsPlayed == 5) {
-      Game.WinAmount = Game.Jackpot / 2;
-      Game.JackpotDelta = -10000;
-      Game.Jackpot = 10000;
+      AwardJackpot(Game.Jackpot / 2);
     } else {
       Game.WinAmount = static_cast<int>(250 * Game.CoinsPlayed);
     }
