@@ -8,7 +8,7 @@
 #include "game/driver/terminal.h"
 #include "game/poker/cards_play.h"
 #include "game/poker/evaluate_play.h"
-#include "game/poker/second_chance.h"
+#include "game/poker/second_chance_play.h"
 #include "game/poker/win.h"
 #include "game/screens/screens.h"
 #include "platform/clock.h"

@@ -16,7 +16,7 @@
 #include "game/driver/game_state.h"
 #include "game/driver/terminal.h"
 #include "game/poker/cards_play.h"
-#include "game/poker/second_chance.h"
+#include "game/poker/second_chance_play.h"
 #include "platform/console.h"
 
 namespace {
