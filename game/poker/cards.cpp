@@ -11,14 +11,3 @@ const std::string JokerDeck = StandardDeck + "PKPK";
 const std::string& DeckFor(char variant) {
   return (variant == 'C' || variant == 'E') ? JokerDeck : StandardDeck;
 }
-
-int GambleValue(char rank) {
-  switch (rank) {
-    case 'T': return 10;
-    case 'J': return 11;
-    case 'Q': return 12;
-    case 'K': return 13;
-    case 'A': return 14;
-    default: return rank - '0';
-  }
-}

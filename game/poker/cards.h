@@ -13,6 +13,3 @@ extern const std::string JokerDeck;     // StandardDeck and two jokers
 
 // The starting deck of machine `variant` ('C' and 'E' play with jokers).
 const std::string& DeckFor(char variant);
-// A card's value in the Double Down gamble: 2-9, T 10, J 11, Q 12, K 13 and
-// A 14 (aces high, suits ignored).
-int GambleValue(char rank);
