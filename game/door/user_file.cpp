@@ -37,7 +37,6 @@
 
 namespace {
 
-constexpr double MostMoney = 2147483647.0;  // the largest the 32-bit Money field holds
 
 void OpenUserFile(File& file, Share share) {
   GuardedStep([&] {
@@ -280,7 +279,7 @@ void WritePlayerRecord(int handsToday, int totalHands) {
   // what the record holds, and winnings can take it further. The game's own
   // arithmetic stops at the largest value the record holds.
   double credits = static_cast<double>(Game.Credits);
-  if (credits > MostMoney) credits = MostMoney;
+  if (credits > LargestInt32) credits = static_cast<double>(LargestInt32);
   if (!FitsInt32(credits)) GuardError(ErrOverflow);
   const auto money = static_cast<int32_t>(RoundToWhole(credits));
 

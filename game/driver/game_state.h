@@ -19,7 +19,7 @@ struct GameState {
   float WinLine = 0;          // pay line of the last win, 0 = no win
   int WinAmount = 0;          // dollars won by the last hand
   int Jackpot = 0;            // the progressive jackpot as this node sees it
-  int JackpotDelta = 0;       // this visit's growth: +1 a hand; -10000 once the jackpot was won
+  int JackpotDelta = 0;       // this visit's growth: +1 a hand; -StartingJackpot once the jackpot was won
   float LastShownMinutes = 0; // minutes left last written to the status line
   float TimedOut = 0;         // 1 once the caller was dropped for inactivity
   UserRecord Player;          // the current player's record

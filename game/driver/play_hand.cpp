@@ -2,6 +2,7 @@
 // out-of-money exit.
 #include <string>
 
+#include "common/numbers.h"
 #include "game/driver/game_state.h"
 #include "game/driver/leaving.h"
 #include "game/driver/play.h"
@@ -18,7 +19,7 @@ namespace {
 
 // The jackpot and the hand counters stop at the largest 32-bit value rather
 // than wrap to a negative one.
-int OneMore(int count) { return count < 2147483647 ? count + 1 : count; }
+int OneMore(int count) { return count < LargestInt32 ? count + 1 : count; }
 
 void HoldCards() {
   for (;;) {
