@@ -14,9 +14,9 @@
 
 #include "common/numbers.h"
 #include "game/door/comm_port.h"
+#include "game/door/saving.h"
 #include "game/driver/clock_tick.h"
 #include "game/driver/game_state.h"
-#include "game/driver/leaving.h"
 #include "game/driver/terminal.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -42,9 +42,9 @@ double RetryLimitSeconds() {
 // keep running through it (a caller who hangs up meanwhile is noticed).
 void PauseBeforeRetry() {
   // Before the visit a stop signal ends the program at once, saving nothing.
-  if (!Game.VisitStarted && StopSignalled()) EndProgram();
+  if (!VisitUnderWay() && StopSignalled()) EndProgram();
   const auto start = std::chrono::steady_clock::now();
-  if (Game.VisitStarted && !Game.WaitEnded) Delay(static_cast<float>(RetryPauseSeconds));
+  if (VisitUnderWay() && !Game.WaitEnded) Delay(static_cast<float>(RetryPauseSeconds));
   // Delay returns at once when a watch has ended the wait; the pause is kept.
   const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   FlushOutput();
@@ -197,7 +197,7 @@ void FatalFileError(int error, GuardKind kind, const std::string& reason) {
   // A visit under way is saved first: a missing help file must not cost the
   // player the visit's winnings. SaveVisit marks the visit as leaving, so an
   // error inside it ends here once, under the saving guard's lines.
-  if (Game.VisitStarted && !Game.Leaving) SaveVisit();
+  if (VisitUnderWay() && Game.Phase != VisitPhase::Leaving) SaveVisit();
 
   const std::string first = "UNEXPECTED ERROR: #" + PrintedNumber(error);
   ConsoleMessage("");

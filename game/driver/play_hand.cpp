@@ -126,7 +126,7 @@ void CheckMoney() {
   } else if (Game.Player.Money < 1) {
     OutOfMoney();
   }
-  Game.MoneyRuleDone = true;
+  Game.Phase = VisitPhase::MoneyRuleDone;
   Game.Credits = static_cast<float>(Game.Player.Money);
   if (Game.Credits < 1) Game.Credits = 200;
 }

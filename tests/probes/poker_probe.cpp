@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   Game.StartTime = Now();
   Game.Version = "2.7";
   Game.CrLf = "\r\n";
-  Game.VisitStarted = false;
+  Game.Phase = VisitPhase::BeforeStartUp;
   ConsoleOpen(false);
   std::string sent;
   if (command == "menu") {
