@@ -18,7 +18,6 @@
 #include <cstring>
 #include <vector>
 
-#include "common/numbers.h"
 #include "common/record_blocks.h"
 #include "common/text.h"
 #include "common/user_record.h"
@@ -31,7 +30,6 @@
 #include "game/driver/terminal.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/program.h"
 
@@ -161,17 +159,6 @@ void PurgePass() {
   GuardedStep([&] { return FileClose(file); });
 }
 
-void FillNewRecord(char bytes[UserRecordSize], int handsToday, int totalHands, int32_t money) {
-  UserRecord record;
-  record.Name = WithoutTrailingBlanks(Drop.UserName);
-  record.LastPlayed = TodayDate();
-  record.Money = money;
-  record.TotalHands = totalHands;
-  record.HandsToday = handsToday;
-  record.Deleted = 'N';
-  EncodeUserRecord(record, bytes);
-}
-
 // The lock named after the current player, open from LockPlayer to the end.
 File PlayerLock;
 
@@ -274,37 +261,24 @@ void LoadPlayer() {
   Game.Credits = 200;
 }
 
-void WritePlayerRecord(int handsToday, int totalHands) {
-  // Credits is single precision: above 2147483520 it holds 2^31, one past
-  // what the record holds, and winnings can take it further. The game's own
-  // arithmetic stops at the largest value the record holds.
-  double credits = static_cast<double>(Game.Credits);
-  if (credits > LargestInt32) credits = static_cast<double>(LargestInt32);
-  if (!FitsInt32(credits)) GuardError(ErrOverflow);
-  const auto money = static_cast<int32_t>(RoundToWhole(credits));
-
+void WritePlayerRecord(const UserRecord& record) {
   // Own record, else the first free slot, else a new record after the last
   // whole one; under one lock, so the file cannot change between the looks.
   File file;
   OpenUserFile(file, Share::Exclusive);
-  const PlayerSearch search = SearchPlayer(file, Drop.UserName);
-  char record[UserRecordSize];
+  const PlayerSearch search = SearchPlayer(file, record.Name);
+  char bytes[UserRecordSize];
   long long target = 0;
   if (search.Own != 0) {
     // The stored name and flag stay as they are.
-    std::copy(search.OwnBytes, search.OwnBytes + UserRecordSize, record);
-    UserRecord updated;
-    updated.LastPlayed = TodayDate();
-    updated.Money = money;
-    updated.TotalHands = totalHands;
-    updated.HandsToday = handsToday;
-    EncodeVisitFields(updated, record);
+    std::copy(search.OwnBytes, search.OwnBytes + UserRecordSize, bytes);
+    EncodeVisitFields(record, bytes);
     target = search.Own;
   } else {
-    FillNewRecord(record, handsToday, totalHands, money);
+    EncodeUserRecord(record, bytes);
     target = search.FreeSlot != 0 ? search.FreeSlot : search.Records + 1;
   }
-  WriteRecordAt(file, target, record);
+  WriteRecordAt(file, target, bytes);
   GuardedStep([&] { return FileSync(file); });
   GuardedStep([&] { return FileClose(file); });
 }
