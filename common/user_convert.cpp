@@ -65,10 +65,9 @@ int OpenUserFile(File& file, const std::string& path) {
   const double limit = RetrySeconds();
   for (;;) {
     const int error = FileOpen(file, path, Access::ReadWrite, Share::Exclusive, true);
-    if (error != ErrPermissionDenied && error != ErrFileAlreadyOpen && error != ErrPathAccess) return error;
+    if (!IsSharingConflict(error)) return error;
     // A file or folder the sysop may not write stays so: only a lock is waited for.
-    const FileFailure& failure = LastFileFailure();
-    if (!failure.TakingLock && IsPermissionRefusal(failure.Errno)) return error;
+    if (LastFailureRefusedByPermissions()) return error;
     if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= limit) return error;
     SleepSeconds(0.05);
   }

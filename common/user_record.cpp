@@ -6,6 +6,7 @@
 
 #include "common/numbers.h"
 #include "common/text.h"
+#include "platform/error_numbers.h"
 
 namespace {
 
@@ -118,22 +119,22 @@ bool StoredNameMatches(const char stored[50], const NameKey& key) {
 }
 
 int DayNumber(const std::string& date, long& day) {
-  if (date.size() != RecordDateWidth) return 5;
+  if (date.size() != RecordDateWidth) return ErrIllegalFunction;
   return StoredDayNumber(date.data(), day);
 }
 
 int StoredDayNumber(const char date[10], long& day) {
   // MM-DD-YYYY exactly, as the system date is written.
-  if (date[2] != '-' || date[5] != '-') return 5;
+  if (date[2] != '-' || date[5] != '-') return ErrIllegalFunction;
   long month = 0, dayOfMonth = 0, century = 0, yearInCentury = 0;
   if (!TwoDigits(date, 0, month) || !TwoDigits(date, 3, dayOfMonth) || !TwoDigits(date, 6, century) ||
       !TwoDigits(date, 8, yearInCentury))
-    return 5;
+    return ErrIllegalFunction;
   const long year = century * 100 + yearInCentury;
   static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (year < 1 || month < 1 || month > 12 || dayOfMonth < 1) return 5;
+  if (year < 1 || month < 1 || month > 12 || dayOfMonth < 1) return ErrIllegalFunction;
   const long length = lengths[month - 1] + (month == 2 && LeapYear(year) ? 1 : 0);
-  if (dayOfMonth > length) return 5;
+  if (dayOfMonth > length) return ErrIllegalFunction;
   // Day 0 is 30 December 1899.
   day = DaysFromCivil(year, month, dayOfMonth) - DaysFromCivil(1899, 12, 30);
   return 0;

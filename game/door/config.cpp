@@ -13,6 +13,7 @@
 #include "common/text.h"
 #include "game/door/error_guard.h"
 #include "platform/console.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/program.h"
 
@@ -181,7 +182,7 @@ void ReadConfig() {
   Config.HardwareFlowControl = lines[8];
   Config.Line10 = lines[9];
   const double purge = TextToNumber(lines[10]);
-  if (!FitsInt32(purge)) GuardError(6);
+  if (!FitsInt32(purge)) GuardError(ErrOverflow);
   Config.PurgeDays = purge;
   RefuseOwnFilesAsBulletins();
 }

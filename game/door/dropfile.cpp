@@ -17,6 +17,7 @@
 #include "game/door/error_guard.h"
 #include "game/door/user_file.h"
 #include "platform/console.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/program.h"
 
@@ -92,7 +93,7 @@ std::vector<std::string> ReadLines(const File& file, int count, int required, in
     GuardedStep([&] {
       error = ReadTextLine(reader, lines[static_cast<std::size_t>(n)]);
       // Past the lines the format needs, the end of the file is no error.
-      return (error == 62 && n > required) ? 0 : error;
+      return (error == ErrPastEnd && n > required) ? 0 : error;
     });
     if (error != 0) break;
     got = n;

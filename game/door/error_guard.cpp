@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "common/numbers.h"
 #include "game/door/comm_port.h"
@@ -54,8 +55,7 @@ void PauseBeforeRetry() {
 // The step's error 70 came from a refusal by permissions (any file call but
 // the taking of a lock): waiting would not change it.
 bool RefusedByPermissions(int error) {
-  const FileFailure& failure = LastFileFailure();
-  return error == ErrPermissionDenied && !failure.TakingLock && IsPermissionRefusal(failure.Errno);
+  return error == ErrPermissionDenied && LastFailureRefusedByPermissions();
 }
 
 // "DRAVLEN.USR: Permission denied"
@@ -83,9 +83,10 @@ GuardKind GuardInForce() { return InForce; }
 
 const std::vector<int>& RetryableErrors(GuardKind kind) {
   static const std::vector<int> none;
-  static const std::vector<int> sharing = {70, 55, 75};
-  static const std::vector<int> login = {70, 55, 75, 52};
-  static const std::vector<int> instructions = {70, 55};
+  static const std::vector<int> sharing(std::begin(SharingConflicts), std::end(SharingConflicts));
+  // The login also waits out a file number in use by another program.
+  static const std::vector<int> login = {ErrPermissionDenied, ErrFileAlreadyOpen, ErrPathAccess, ErrBadFileNumber};
+  static const std::vector<int> instructions = {ErrPermissionDenied, ErrFileAlreadyOpen};
   switch (kind) {
     case GuardKind::None:
       return none;
