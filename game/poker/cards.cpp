@@ -8,6 +8,6 @@ const std::string StandardDeck =
     "AH2H3H4H5H6H7H8H9HTHJHQHKH";
 const std::string JokerDeck = StandardDeck + "PKPK";
 
-const std::string& DeckFor(char variant) {
-  return (variant == 'C' || variant == 'E') ? JokerDeck : StandardDeck;
-}
+bool JokerMachine(char variant) { return variant == 'C' || variant == 'E'; }
+
+const std::string& DeckFor(char variant) { return JokerMachine(variant) ? JokerDeck : StandardDeck; }

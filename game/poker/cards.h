@@ -11,5 +11,8 @@
 extern const std::string StandardDeck;  // 52 cards: clubs, spades, diamonds, hearts, ace first
 extern const std::string JokerDeck;     // StandardDeck and two jokers
 
-// The starting deck of machine `variant` ('C' and 'E' play with jokers).
+// True for the machines that play with the two jokers: 'C' and 'E'.
+bool JokerMachine(char variant);
+// The starting deck of machine `variant`: JokerDeck on a joker machine, else
+// StandardDeck.
 const std::string& DeckFor(char variant);

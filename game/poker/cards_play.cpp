@@ -11,7 +11,8 @@
 void ShuffleDeck() {
   std::string& deck = Game.Deck;
   int n = static_cast<int>(deck.size() / 2);
-  if (Game.Variant == 'C' || Game.Variant == 'E') n = 54;
+  // A joker machine's passes always run over the 54 positions of its deck.
+  if (JokerMachine(Game.Variant)) n = static_cast<int>(JokerDeck.size() / 2);
   int held = static_cast<int>(deck.size() / 2);
   for (int pass = 0; pass < 3; ++pass) {
     for (int j = 1; j <= n; ++j) {
