@@ -84,8 +84,10 @@ int AllRecordsFit(const File& users, long long length, std::size_t size, bool fl
   std::vector<char> buffer(BlockBufferSize(blocks));
   while (NextRecordBlock(blocks)) {
     if (int error = FileReadAt(users, blocks.Offset, buffer.data(), blocks.Bytes)) return error;
-    for (std::size_t i = 0; i < blocks.Count; ++i) {
-      const char* record = buffer.data() + i * size;
+    const char* records = buffer.data();
+    const std::size_t count = blocks.Count;
+    for (std::size_t i = 0; i < count; ++i) {
+      const char* record = records + i * size;
       long day = 0;
       const bool flagFits = !flagged || RecordDeletedFlag(record) == 'N' || RecordDeletedFlag(record) == 'Y';
       if (flagFits && StoredDayNumber(RecordDate(record), day) == 0) continue;

@@ -77,15 +77,16 @@ PlayerSearch SearchPlayer(const File& file, const std::string& name) {
   std::vector<char> buffer(BlockBufferSize(blocks));
   while (NextRecordBlock(blocks)) {
     ReadBlock(file, blocks, buffer);
-    for (std::size_t i = 0; i < blocks.Count; ++i) {
-      const char* bytes = buffer.data() + i * UserRecordSize;
-      const long long number = blocks.First + static_cast<long long>(i) + 1;
+    const char* records = buffer.data();
+    const std::size_t count = blocks.Count;
+    for (std::size_t i = 0; i < count; ++i) {
+      const char* bytes = records + i * UserRecordSize;
       if (RecordDeleted(bytes)) {
-        if (search.FreeSlot == 0) search.FreeSlot = number;
+        if (search.FreeSlot == 0) search.FreeSlot = blocks.First + static_cast<long long>(i) + 1;
         continue;
       }
       if (!StoredNameMatches(RecordName(bytes), key)) continue;
-      search.Own = number;
+      search.Own = blocks.First + static_cast<long long>(i) + 1;
       std::copy(bytes, bytes + UserRecordSize, search.OwnBytes);
       return search;
     }
@@ -110,7 +111,6 @@ long TodayNumber() {
 // go back in one write.
 void WriteMarkedRun(const File& file, const RecordBlocks& blocks, const std::vector<char>& buffer, std::size_t from,
                     std::size_t count) {
-  if (count == 0) return;
   GuardedStep([&] {
     return FileWriteAt(file, blocks.Offset + static_cast<long long>(from * UserRecordSize),
                        buffer.data() + from * UserRecordSize, count * UserRecordSize);
@@ -132,9 +132,11 @@ void PurgePass() {
   std::vector<char> buffer(BlockBufferSize(blocks));
   while (NextRecordBlock(blocks)) {
     ReadBlock(file, blocks, buffer);
+    char* records = buffer.data();
+    const std::size_t count = blocks.Count;
     std::size_t runStart = 0, runLength = 0;
-    for (std::size_t i = 0; i < blocks.Count; ++i) {
-      char* bytes = buffer.data() + i * UserRecordSize;
+    for (std::size_t i = 0; i < count; ++i) {
+      char* bytes = records + i * UserRecordSize;
       // Deleted records face the same test, a bad date included. Players
       // of one day lie side by side, so the last date read is kept.
       if (!haveLast || std::memcmp(RecordDate(bytes), lastDate, sizeof lastDate) != 0) {
@@ -149,12 +151,12 @@ void PurgePass() {
         MarkRecordDeleted(bytes);
         if (runLength == 0) runStart = i;
         ++runLength;
-      } else {
+      } else if (runLength != 0) {
         WriteMarkedRun(file, blocks, buffer, runStart, runLength);
         runLength = 0;
       }
     }
-    WriteMarkedRun(file, blocks, buffer, runStart, runLength);
+    if (runLength != 0) WriteMarkedRun(file, blocks, buffer, runStart, runLength);
   }
   GuardedStep([&] { return FileClose(file); });
 }

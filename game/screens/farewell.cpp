@@ -36,8 +36,10 @@ void RankUserFile(const File& users, TopTenEntry list[10]) {
   std::vector<char> buffer(BlockBufferSize(blocks));
   while (NextRecordBlock(blocks)) {
     GuardedStep([&] { return FileReadAt(users, blocks.Offset, buffer.data(), blocks.Bytes); });
-    for (std::size_t i = 0; i < blocks.Count; ++i) {
-      const char* record = buffer.data() + i * UserRecordSize;
+    const char* records = buffer.data();
+    const std::size_t count = blocks.Count;
+    for (std::size_t i = 0; i < count; ++i) {
+      const char* record = records + i * UserRecordSize;
       if (RecordDeleted(record)) continue;
       if (list[9].Score > static_cast<float>(RecordMoney(record))) continue;
       RankIntoTopTen(list, DecodeUserRecord(record));
