@@ -35,7 +35,6 @@
 
 namespace {
 
-
 void OpenUserFile(File& file, Share share) {
   GuardedStep([&] {
     return FileOpen(file, GameFilePath("DRAVLEN.USR"), share == Share::Exclusive ? Access::ReadWrite : Access::Read,
@@ -62,9 +61,9 @@ void WriteRecordAt(const File& file, long long number, const char* bytes) {
 
 // What one pass in file order finds for a name.
 struct PlayerSearch {
-  long long Records = 0;         // whole records in the file
-  long long Own = 0;             // the first record in use with the name (from 1), 0 when none
-  long long FreeSlot = 0;        // the first deleted record before Own (or anywhere when none), 0 when none
+  long long Records = 0;            // whole records in the file
+  long long Own = 0;                // the first record in use with the name (from 1), 0 when none
+  long long FreeSlot = 0;           // the first deleted record before Own (or anywhere when none), 0 when none
   char OwnBytes[UserRecordSize]{};  // Own's bytes as read
 };
 
