@@ -20,7 +20,9 @@ TEST(Jackpot, OnlyTheJackpotLineWithFiveCoinsTakesIt) {
       for (int coins = 1; coins <= 5; ++coins) {
         const bool expected = line == 1 && coins == 5;
         EXPECT_EQ(WinsJackpot(variant, line, coins), expected) << variant << " line " << line << ", " << coins;
-        if (expected) EXPECT_EQ(LineAmount(variant, line, coins, 54321), 54321) << variant;
+        if (expected) {
+          EXPECT_EQ(LineAmount(variant, line, coins, 54321), 54321) << variant;
+        }
       }
     }
   }
