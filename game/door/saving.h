@@ -7,7 +7,7 @@
 // player's record, under the saving guard. It marks the visit as leaving
 // first, so a watch or an error inside it never saves again; entered once
 // the visit is leaving, it does nothing. The farewell follows it on every
-// way out (SaveAndLeave) but an error ending after the visit started
+// way out (SaveAndLeave), except an error ending after the visit started
 // (PLAYER.DOC missing), which saves without the farewell.
 void SaveVisit();
 
