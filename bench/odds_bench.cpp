@@ -66,7 +66,7 @@ Split SolveMachine(char variant, int threads, long long jackpot, bool print) {
 
 int main(int argc, char** argv) {
   int threads = argc > 1 ? std::atoi(argv[1]) : 2;
-  const long long jackpot = 10000;
+  const long long jackpot = StartingJackpot;  // the jackpot of a new file
   std::printf("odds_bench: %d threads, jackpot %lld\n\n", threads, jackpot);
 
   // The tool's own run of all six machines at all five bets, as a sysop

@@ -20,6 +20,7 @@
 #include "game/door/config.h"
 #include "game/door/dropfile.h"
 #include "game/door/error_guard.h"
+#include "game/door/saving.h"
 #include "game/door/user_file.h"
 #include "game/driver/game_state.h"
 #include "platform/clock.h"
@@ -88,13 +89,17 @@ Figures Measure(long players, int repeats) {
     heapStart = std::max(heapStart, bench::PeakBytes.load() - before);
 
     Game.Credits = 1234;
+    Game.Player.HandsToday = 3;
+    Game.Player.TotalHands = 9;
     before = bench::ResetPeak();
-    returning.push_back(bench::Seconds([] { WritePlayerRecord(3, 9); }));
+    returning.push_back(bench::Seconds([] { WritePlayerRecord(VisitRecord(VisitPhase::MoneyRuleDone)); }));
     heapSave = std::max(heapSave, bench::PeakBytes.load() - before);
 
     // A new name each time: no free slot, so the record is appended.
     Drop.UserName = "NEWCOMER " + std::to_string(i);
-    fresh.push_back(bench::Seconds([] { WritePlayerRecord(1, 1); }));
+    Game.Player.HandsToday = 1;
+    Game.Player.TotalHands = 1;
+    fresh.push_back(bench::Seconds([] { WritePlayerRecord(VisitRecord(VisitPhase::MoneyRuleDone)); }));
   }
   return {bench::Median(read), bench::Median(start), bench::Median(returning), bench::Median(fresh), heapStart, heapSave};
 }

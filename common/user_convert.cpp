@@ -21,14 +21,13 @@
 #include <vector>
 
 #include "common/numbers.h"
+#include "common/record_blocks.h"
 #include "common/user_record.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 
 namespace {
-
-constexpr std::size_t RecordsPerBlock = 1024;
 
 const char* ErrorText(int error) {
   switch (error) {
@@ -66,10 +65,9 @@ int OpenUserFile(File& file, const std::string& path) {
   const double limit = RetrySeconds();
   for (;;) {
     const int error = FileOpen(file, path, Access::ReadWrite, Share::Exclusive, true);
-    if (error != ErrPermissionDenied && error != ErrFileAlreadyOpen && error != ErrPathAccess) return error;
+    if (!IsSharingConflict(error)) return error;
     // A file or folder the sysop may not write stays so: only a lock is waited for.
-    const FileFailure& failure = LastFileFailure();
-    if (!failure.TakingLock && IsPermissionRefusal(failure.Errno)) return error;
+    if (LastFailureRefusedByPermissions()) return error;
     if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= limit) return error;
     SleepSeconds(0.05);
   }
@@ -82,18 +80,19 @@ enum class Layout { Old, Converted, Neither };
 // else `bad` is the first record (from 1) that has not.
 int AllRecordsFit(const File& users, long long length, std::size_t size, bool flagged, bool& fit, long long& bad) {
   fit = true;
-  const long long count = length / static_cast<long long>(size);
-  std::vector<char> block(RecordsPerBlock * size);
-  for (long long first = 0; first < count; first += static_cast<long long>(RecordsPerBlock)) {
-    const auto n = static_cast<std::size_t>(std::min<long long>(RecordsPerBlock, count - first));
-    if (int error = FileReadAt(users, first * static_cast<long long>(size), block.data(), n * size)) return error;
-    for (std::size_t i = 0; i < n; ++i) {
-      const char* record = block.data() + i * size;
+  RecordBlocks blocks = PlanRecordBlocks(length, size);
+  std::vector<char> buffer(BlockBufferSize(blocks));
+  while (NextRecordBlock(blocks)) {
+    if (int error = FileReadAt(users, blocks.Offset, buffer.data(), blocks.Bytes)) return error;
+    const char* records = buffer.data();
+    const std::size_t count = blocks.Count;
+    for (std::size_t i = 0; i < count; ++i) {
+      const char* record = records + i * size;
       long day = 0;
-      const bool flagFits = !flagged || record[OldUserRecordSize] == 'N' || record[OldUserRecordSize] == 'Y';
-      if (flagFits && StoredDayNumber(record + 50, day) == 0) continue;
+      const bool flagFits = !flagged || RecordDeletedFlag(record) == 'N' || RecordDeletedFlag(record) == 'Y';
+      if (flagFits && StoredDayNumber(RecordDate(record), day) == 0) continue;
       fit = false;
-      bad = first + static_cast<long long>(i) + 1;
+      bad = blocks.First + static_cast<long long>(i) + 1;
       return 0;
     }
   }
@@ -181,24 +180,24 @@ void ConvertUserFile(std::FILE* screen) {
   };
 
   // Whole old records only; an incomplete one at the end is dropped.
-  const long long count = length / static_cast<long long>(OldUserRecordSize);
-  std::vector<char> oldBlock(RecordsPerBlock * OldUserRecordSize);
+  RecordBlocks blocks = PlanRecordBlocks(length, OldUserRecordSize);
+  std::vector<char> oldBlock(BlockBufferSize(blocks));
   std::vector<char> newBlock(RecordsPerBlock * UserRecordSize);
-  for (long long first = 0; first < count; first += static_cast<long long>(RecordsPerBlock)) {
-    const auto n = static_cast<std::size_t>(std::min<long long>(RecordsPerBlock, count - first));
-    if (int error = FileReadAt(users, first * static_cast<long long>(OldUserRecordSize), oldBlock.data(),
-                               n * OldUserRecordSize)) {
+  while (NextRecordBlock(blocks)) {
+    if (int error = FileReadAt(users, blocks.Offset, oldBlock.data(), blocks.Bytes)) {
       abandon("read", usersPath, error);
       return;
     }
-    for (std::size_t i = 0; i < n; ++i) {
-      std::fprintf(screen, "\x1b[1;21H%s\n", PrintedNumber(first + static_cast<long long>(i) + 1).c_str());
+    for (std::size_t i = 0; i < blocks.Count; ++i) {
+      std::fprintf(screen, "\x1b[1;21H%s\n", PrintedNumber(blocks.First + static_cast<long long>(i) + 1).c_str());
       // The same bytes, and the record in use.
-      std::copy_n(oldBlock.data() + i * OldUserRecordSize, OldUserRecordSize, newBlock.data() + i * UserRecordSize);
-      newBlock[i * UserRecordSize + OldUserRecordSize] = 'N';
+      char* converted = newBlock.data() + i * UserRecordSize;
+      std::copy_n(oldBlock.data() + i * OldUserRecordSize, OldUserRecordSize, converted);
+      converted[RecordDeletedOffset] = 'N';
     }
-    if (int error = FileWriteAt(temp, first * static_cast<long long>(UserRecordSize), newBlock.data(),
-                                n * UserRecordSize)) {
+    // The same records, in the same slots, 73 bytes each.
+    if (int error = FileWriteAt(temp, blocks.First * static_cast<long long>(UserRecordSize), newBlock.data(),
+                                blocks.Count * UserRecordSize)) {
       abandon("write", tempPath, error);
       return;
     }

@@ -4,19 +4,14 @@
 
 #include <cstring>
 
+#include "common/numbers.h"
+#include "common/text.h"
+#include "platform/error_numbers.h"
+
 namespace {
 
-constexpr std::size_t NameWidth = 50;
-constexpr std::size_t DateWidth = 10;
-constexpr std::size_t NameOffset = 0;
-constexpr std::size_t DateOffset = 50;
-constexpr std::size_t MoneyOffset = 60;
-constexpr std::size_t TotalHandsOffset = 64;
-constexpr std::size_t HandsTodayOffset = 68;
-constexpr std::size_t DeletedOffset = 72;
-
-static_assert(DeletedOffset + 1 == UserRecordSize, "the current record is 73 bytes");
-static_assert(HandsTodayOffset + 4 == OldUserRecordSize, "the old record is 72 bytes");
+static_assert(RecordDeletedOffset + 1 == UserRecordSize, "the current record is 73 bytes");
+static_assert(RecordHandsTodayOffset + 4 == OldUserRecordSize, "the old record is 72 bytes");
 
 // A text field: cut to `width`, padded with blanks.
 void PutText(char* out, const std::string& text, std::size_t width) {
@@ -25,29 +20,7 @@ void PutText(char* out, const std::string& text, std::size_t width) {
   std::memset(out + n, ' ', width - n);
 }
 
-void PutInt32(char* out, int32_t value) {
-  const auto v = static_cast<uint32_t>(value);
-  out[0] = static_cast<char>(v & 0xFF);
-  out[1] = static_cast<char>((v >> 8) & 0xFF);
-  out[2] = static_cast<char>((v >> 16) & 0xFF);
-  out[3] = static_cast<char>((v >> 24) & 0xFF);
-}
-
-int32_t GetInt32(const char* in) {
-  const auto* b = reinterpret_cast<const unsigned char*>(in);
-  return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                              static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
-}
-
-std::string WithoutTrailingBlanks(const std::string& text) {
-  std::size_t end = text.size();
-  while (end > 0 && text[end - 1] == ' ') --end;
-  return text.substr(0, end);
-}
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// Upper() of eight bytes at once: each byte from 'a' to 'z' loses 0x20.
+// UpperLetter() of eight bytes at once: each byte from 'a' to 'z' loses 0x20.
 uint64_t UpperWord(uint64_t x) {
   constexpr uint64_t ones = 0x0101010101010101ull;
   constexpr uint64_t high = 0x8080808080808080ull;
@@ -80,39 +53,44 @@ bool TwoDigits(const char* s, std::size_t at, long& value) {
 }  // namespace
 
 void EncodeUserRecord(const UserRecord& record, char out[UserRecordSize]) {
-  PutText(out + NameOffset, WithoutTrailingBlanks(record.Name), NameWidth);
-  PutText(out + DateOffset, record.LastPlayed, DateWidth);
-  PutInt32(out + MoneyOffset, record.Money);
-  PutInt32(out + TotalHandsOffset, record.TotalHands);
-  PutInt32(out + HandsTodayOffset, record.HandsToday);
-  out[DeletedOffset] = record.Deleted;
+  PutText(out + RecordNameOffset, WithoutTrailingBlanks(record.Name), RecordNameWidth);
+  PutText(out + RecordDateOffset, record.LastPlayed, RecordDateWidth);
+  Int32ToLittleEndian(record.Money, out + RecordMoneyOffset);
+  Int32ToLittleEndian(record.TotalHands, out + RecordTotalHandsOffset);
+  Int32ToLittleEndian(record.HandsToday, out + RecordHandsTodayOffset);
+  out[RecordDeletedOffset] = record.Deleted;
+}
+
+void EncodeVisitFields(const UserRecord& record, char stored[UserRecordSize]) {
+  PutText(stored + RecordDateOffset, record.LastPlayed, RecordDateWidth);
+  Int32ToLittleEndian(record.Money, stored + RecordMoneyOffset);
+  Int32ToLittleEndian(record.TotalHands, stored + RecordTotalHandsOffset);
+  Int32ToLittleEndian(record.HandsToday, stored + RecordHandsTodayOffset);
 }
 
 UserRecord DecodeUserRecord(const char in[UserRecordSize]) {
   UserRecord record;
-  record.Name.assign(in + NameOffset, NameWidth);
-  record.LastPlayed.assign(in + DateOffset, DateWidth);
-  record.Money = GetInt32(in + MoneyOffset);
-  record.TotalHands = GetInt32(in + TotalHandsOffset);
-  record.HandsToday = GetInt32(in + HandsTodayOffset);
-  record.Deleted = in[DeletedOffset];
+  record.Name.assign(in + RecordNameOffset, RecordNameWidth);
+  record.LastPlayed.assign(in + RecordDateOffset, RecordDateWidth);
+  record.Money = Int32FromLittleEndian(in + RecordMoneyOffset);
+  record.TotalHands = Int32FromLittleEndian(in + RecordTotalHandsOffset);
+  record.HandsToday = Int32FromLittleEndian(in + RecordHandsTodayOffset);
+  record.Deleted = in[RecordDeletedOffset];
   return record;
 }
 
 OldUserRecord DecodeOldUserRecord(const char in[OldUserRecordSize]) {
   OldUserRecord record;
-  record.Name.assign(in + NameOffset, NameWidth);
-  record.LastPlayed.assign(in + DateOffset, DateWidth);
-  record.Money = GetInt32(in + MoneyOffset);
-  record.TotalHands = GetInt32(in + TotalHandsOffset);
-  record.HandsToday = GetInt32(in + HandsTodayOffset);
+  record.Name.assign(in + RecordNameOffset, RecordNameWidth);
+  record.LastPlayed.assign(in + RecordDateOffset, RecordDateWidth);
+  record.Money = Int32FromLittleEndian(in + RecordMoneyOffset);
+  record.TotalHands = Int32FromLittleEndian(in + RecordTotalHandsOffset);
+  record.HandsToday = Int32FromLittleEndian(in + RecordHandsTodayOffset);
   return record;
 }
 
 std::string ComparedName(const std::string& name) {
-  std::string s = WithoutTrailingBlanks(name.substr(0, NameWidth));
-  for (char& c : s) c = Upper(c);
-  return s;
+  return UpperCase(WithoutTrailingBlanks(name.substr(0, RecordNameWidth)));
 }
 
 bool NamesMatch(const std::string& stored, const std::string& given) {
@@ -137,26 +115,26 @@ bool StoredNameMatches(const char stored[50], const NameKey& key) {
     std::memcpy(&want, key.bytes + at, 8);
     if (UpperWord(word) != want) return false;
   }
-  return Upper(stored[48]) == key.bytes[48] && Upper(stored[49]) == key.bytes[49];
+  return UpperLetter(stored[48]) == key.bytes[48] && UpperLetter(stored[49]) == key.bytes[49];
 }
 
 int DayNumber(const std::string& date, long& day) {
-  if (date.size() != DateWidth) return 5;
+  if (date.size() != RecordDateWidth) return ErrIllegalFunction;
   return StoredDayNumber(date.data(), day);
 }
 
 int StoredDayNumber(const char date[10], long& day) {
   // MM-DD-YYYY exactly, as the system date is written.
-  if (date[2] != '-' || date[5] != '-') return 5;
+  if (date[2] != '-' || date[5] != '-') return ErrIllegalFunction;
   long month = 0, dayOfMonth = 0, century = 0, yearInCentury = 0;
   if (!TwoDigits(date, 0, month) || !TwoDigits(date, 3, dayOfMonth) || !TwoDigits(date, 6, century) ||
       !TwoDigits(date, 8, yearInCentury))
-    return 5;
+    return ErrIllegalFunction;
   const long year = century * 100 + yearInCentury;
   static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (year < 1 || month < 1 || month > 12 || dayOfMonth < 1) return 5;
+  if (year < 1 || month < 1 || month > 12 || dayOfMonth < 1) return ErrIllegalFunction;
   const long length = lengths[month - 1] + (month == 2 && LeapYear(year) ? 1 : 0);
-  if (dayOfMonth > length) return 5;
+  if (dayOfMonth > length) return ErrIllegalFunction;
   // Day 0 is 30 December 1899.
   day = DaysFromCivil(year, month, dayOfMonth) - DaysFromCivil(1899, 12, 30);
   return 0;

@@ -2,14 +2,27 @@
 // the user-file access both programs need.
 //
 // Records are encoded and decoded field by field, little-endian; never a
-// struct copied to disk.
+// struct copied to disk. Passes over many records read the few fields they
+// need in place, through the accessors below, instead of decoding each one.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "common/numbers.h"
+
 constexpr std::size_t UserRecordSize = 73;
 constexpr std::size_t OldUserRecordSize = 72;
+
+// Where each field lies; the old layout is the same without the last byte.
+constexpr std::size_t RecordNameOffset = 0;
+constexpr std::size_t RecordNameWidth = 50;
+constexpr std::size_t RecordDateOffset = 50;
+constexpr std::size_t RecordDateWidth = 10;
+constexpr std::size_t RecordMoneyOffset = 60;
+constexpr std::size_t RecordTotalHandsOffset = 64;
+constexpr std::size_t RecordHandsTodayOffset = 68;
+constexpr std::size_t RecordDeletedOffset = 72;
 
 struct UserRecord {
   std::string Name;        // offset 0, 50 bytes, blank-padded
@@ -32,6 +45,22 @@ struct OldUserRecord {
 void EncodeUserRecord(const UserRecord& record, char out[UserRecordSize]);
 UserRecord DecodeUserRecord(const char in[UserRecordSize]);
 OldUserRecord DecodeOldUserRecord(const char in[OldUserRecordSize]);
+// Writes what a visit changes (LastPlayed, Money, TotalHands, HandsToday)
+// into a stored record; its name and Deleted bytes stay exactly as stored.
+void EncodeVisitFields(const UserRecord& record, char stored[UserRecordSize]);
+
+// The fields of a record as read, in place. Inline: the passes over the user
+// file ask them of every record.
+// The 50-byte name field, blank-padded.
+inline const char* RecordName(const char* record) { return record + RecordNameOffset; }
+// The 10-byte MM-DD-YYYY date field.
+inline const char* RecordDate(const char* record) { return record + RecordDateOffset; }
+inline int32_t RecordMoney(const char* record) { return Int32FromLittleEndian(record + RecordMoneyOffset); }
+// The Deleted byte of a 73-byte record as stored: 'Y' marks a free slot,
+// anything else a record in use.
+inline char RecordDeletedFlag(const char* record) { return record[RecordDeletedOffset]; }
+inline bool RecordDeleted(const char* record) { return RecordDeletedFlag(record) == 'Y'; }
+inline void MarkRecordDeleted(char* record) { record[RecordDeletedOffset] = 'Y'; }
 
 // Upper-cased (a-z only), trailing blanks removed and cut to 50 characters,
 // both names are equal. Leading blanks count.

@@ -1,25 +1,9 @@
-// The game's error numbers and the one table that maps errno onto them.
+// The game's error numbers (platform/error_numbers.h) and the one table that
+// maps errno onto them.
 #pragma once
 #include <string>
 
-enum ErrorNumber {
-  ErrNone = 0,
-  ErrIllegalFunction = 5,   // a text operation with a bad count, a text that is not a date
-  ErrOverflow = 6,          // a value too large for its integer type
-  ErrBadFileNumber = 52,
-  ErrFileNotFound = 53,
-  ErrFileAlreadyOpen = 55,
-  ErrDeviceIO = 57,
-  ErrDiskFull = 61,
-  ErrPastEnd = 62,          // input past end of file
-  ErrBadFileName = 64,
-  ErrTooManyFiles = 67,
-  ErrPermissionDenied = 70, // locked by another program or write-protected
-  ErrDiskNotReady = 71,
-  ErrDiskMedia = 72,
-  ErrPathAccess = 75,
-  ErrPathNotFound = 76,
-};
+#include "platform/error_numbers.h"
 
 // errno -> error number (ENOENT 53, ENOTDIR 76, EACCES/EPERM/EROFS and a held
 // lock EAGAIN 70, ENOSPC/EDQUOT/EFBIG 61, EIO/ESTALE/ENOLCK 57, EMFILE/ENFILE 67,

@@ -104,6 +104,11 @@ struct FileFailure {
   bool TakingLock = false;
 };
 const FileFailure& LastFileFailure();
+// True when the last failure was a refusal by permissions in any file call
+// but the taking of a lock (a file or folder the program may not write):
+// its error is 70 like a lock held elsewhere, but waiting does not make it
+// pass.
+bool LastFailureRefusedByPermissions();
 
 // Tests only: the `nth` file call from now on (1 = the next) fails with errno
 // `err`; 0 switches the injector off. Every call above that returns an error

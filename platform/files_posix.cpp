@@ -469,6 +469,11 @@ bool NamesSameFile(const std::string& a, const std::string& b) {
 
 const FileFailure& LastFileFailure() { return gLastFailure; }
 
+bool LastFailureRefusedByPermissions() {
+  const FileFailure& failure = LastFileFailure();
+  return !failure.TakingLock && IsPermissionRefusal(failure.Errno);
+}
+
 bool IsRegularFile(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);

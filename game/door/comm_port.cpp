@@ -14,6 +14,7 @@
 #include <libtelnet.h>
 
 #include "common/numbers.h"
+#include "common/text.h"
 #include "game/door/config.h"
 #include "game/door/dropfile.h"
 #include "game/driver/clock_tick.h"
@@ -206,13 +207,6 @@ void StartSocket(PortKind kind, int fd, bool ownsFd) {
   ConsoleMessage(message);
   Delay(SerialFailurePauseSeconds);
   EndProgram();
-}
-
-std::string Trimmed(const std::string& text) {
-  std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  std::size_t last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
 }
 
 bool SaysStdio(const std::string& setting) {

@@ -10,8 +10,10 @@
 
 #include "common/line_reader.h"
 #include "common/numbers.h"
+#include "common/text.h"
 #include "game/door/error_guard.h"
 #include "platform/console.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/program.h"
 
@@ -21,12 +23,6 @@ DoorConfig Config;
 CommandLine Switches;
 
 namespace {
-
-std::string UpperCase(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
 
 // A descriptor number: digits only.
 bool HandleNumber(const std::string& text, int& number) {
@@ -186,7 +182,7 @@ void ReadConfig() {
   Config.HardwareFlowControl = lines[8];
   Config.Line10 = lines[9];
   const double purge = TextToNumber(lines[10]);
-  if (!FitsInt32(purge)) GuardError(6);
+  if (!FitsInt32(purge)) GuardError(ErrOverflow);
   Config.PurgeDays = purge;
   RefuseOwnFilesAsBulletins();
 }

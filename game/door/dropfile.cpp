@@ -12,10 +12,12 @@
 
 #include "common/line_reader.h"
 #include "common/numbers.h"
+#include "common/text.h"
 #include "game/door/config.h"
 #include "game/door/error_guard.h"
 #include "game/door/user_file.h"
 #include "platform/console.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/program.h"
 
@@ -24,18 +26,6 @@ DropInfo Drop;
 namespace {
 
 enum class DropFormat { Unknown, ChainTxt, DoorSys, Door32Sys, DorInfo, CallInfo, InfoBbs, SfDoor, PcBoard };
-
-std::string UpperCase(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
-std::string WithoutTrailingBlanks(const std::string& text) {
-  std::size_t end = text.size();
-  while (end > 0 && text[end - 1] == ' ') --end;
-  return text.substr(0, end);
-}
 
 DropFormat FormatOf(const std::string& path) {
   const std::string upper = UpperCase(path);
@@ -103,7 +93,7 @@ std::vector<std::string> ReadLines(const File& file, int count, int required, in
     GuardedStep([&] {
       error = ReadTextLine(reader, lines[static_cast<std::size_t>(n)]);
       // Past the lines the format needs, the end of the file is no error.
-      return (error == 62 && n > required) ? 0 : error;
+      return (error == ErrPastEnd && n > required) ? 0 : error;
     });
     if (error != 0) break;
     got = n;
@@ -213,8 +203,7 @@ void ReadPcBoard(const File& file) {
   if (DigitOrBlank(lo) && DigitOrBlank(hi)) {
     Drop.SecondsAllowed = MinutesAsSeconds(field(110, 111));
   } else {
-    const auto minutes = static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned char>(lo)) |
-                                              static_cast<uint16_t>(static_cast<unsigned char>(hi)) << 8);
+    const int16_t minutes = Int16FromLittleEndian(block + 109);
     Drop.SecondsAllowed = IntegerText(static_cast<long long>(minutes) * 60);
   }
   Drop.LocalMode = block[125] == '0' ? "1" : "0";

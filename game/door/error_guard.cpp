@@ -11,12 +11,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "common/numbers.h"
 #include "game/door/comm_port.h"
+#include "game/door/saving.h"
 #include "game/driver/clock_tick.h"
 #include "game/driver/game_state.h"
-#include "game/driver/leaving.h"
 #include "game/driver/terminal.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -42,9 +43,9 @@ double RetryLimitSeconds() {
 // keep running through it (a caller who hangs up meanwhile is noticed).
 void PauseBeforeRetry() {
   // Before the visit a stop signal ends the program at once, saving nothing.
-  if (!Game.VisitStarted && StopSignalled()) EndProgram();
+  if (!VisitUnderWay() && StopSignalled()) EndProgram();
   const auto start = std::chrono::steady_clock::now();
-  if (Game.VisitStarted && !Game.WaitEnded) Delay(static_cast<float>(RetryPauseSeconds));
+  if (VisitUnderWay() && !Game.WaitEnded) Delay(static_cast<float>(RetryPauseSeconds));
   // Delay returns at once when a watch has ended the wait; the pause is kept.
   const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   FlushOutput();
@@ -54,8 +55,7 @@ void PauseBeforeRetry() {
 // The step's error 70 came from a refusal by permissions (any file call but
 // the taking of a lock): waiting would not change it.
 bool RefusedByPermissions(int error) {
-  const FileFailure& failure = LastFileFailure();
-  return error == ErrPermissionDenied && !failure.TakingLock && IsPermissionRefusal(failure.Errno);
+  return error == ErrPermissionDenied && LastFailureRefusedByPermissions();
 }
 
 // "DRAVLEN.USR: Permission denied"
@@ -83,9 +83,10 @@ GuardKind GuardInForce() { return InForce; }
 
 const std::vector<int>& RetryableErrors(GuardKind kind) {
   static const std::vector<int> none;
-  static const std::vector<int> sharing = {70, 55, 75};
-  static const std::vector<int> login = {70, 55, 75, 52};
-  static const std::vector<int> instructions = {70, 55};
+  static const std::vector<int> sharing(std::begin(SharingConflicts), std::end(SharingConflicts));
+  // The login also waits out a file number in use by another program.
+  static const std::vector<int> login = {ErrPermissionDenied, ErrFileAlreadyOpen, ErrPathAccess, ErrBadFileNumber};
+  static const std::vector<int> instructions = {ErrPermissionDenied, ErrFileAlreadyOpen};
   switch (kind) {
     case GuardKind::None:
       return none;
@@ -197,7 +198,7 @@ void FatalFileError(int error, GuardKind kind, const std::string& reason) {
   // A visit under way is saved first: a missing help file must not cost the
   // player the visit's winnings. SaveVisit marks the visit as leaving, so an
   // error inside it ends here once, under the saving guard's lines.
-  if (Game.VisitStarted && !Game.Leaving) SaveVisit();
+  if (VisitUnderWay() && Game.Phase != VisitPhase::Leaving) SaveVisit();
 
   const std::string first = "UNEXPECTED ERROR: #" + PrintedNumber(error);
   ConsoleMessage("");

@@ -11,37 +11,35 @@
 // visit.
 #include "game/door/jackpot.h"
 
+#include "common/jackpot_text.h"
 #include "common/line_reader.h"
 #include "common/numbers.h"
 #include "game/door/error_guard.h"
 #include "game/driver/game_state.h"
+#include "game/poker/pay_table.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 
 namespace {
 
-constexpr int StartingJackpot = 10000;
-constexpr long long MostJackpot = 2147483647;
-
 std::string JackpotPath() { return GameFilePath("JACKPOT.DVL"); }
 
-// A missing file starts at 10000 (written whole, so no node ever sees it
-// empty).
+// A missing file starts at the starting jackpot, its bare digits (written
+// whole, so no node ever sees it empty).
 void CreateIfMissing(const std::string& path) {
   if (PathExists(path)) return;
-  GuardedStep([&] { return ReplaceFile(path, "10000\r\n"); });
+  GuardedStep([&] { return ReplaceFile(path, IntegerText(StartingJackpot) + "\r\n"); });
 }
 
-// The first item of line 1, up to a comma or the line end, as a whole
-// number of 32 bits.
+// The first item of line 1 as a whole number of 32 bits; only line 1 is read.
 int ReadJackpotValue(const File& file) {
   LineReader reader;
   StartLines(reader, file);
   std::string line;
   GuardedStep([&] { return ReadTextLine(reader, line); });
-  const std::size_t comma = line.find(',');
-  const double value = TextToNumber(comma == std::string::npos ? line : line.substr(0, comma));
-  if (!FitsInt32(value)) GuardError(6);
-  return static_cast<int>(RoundToWhole(value));
+  const JackpotLine jackpot = ParseJackpotLine(line);
+  if (!jackpot.Fits) GuardError(ErrOverflow);
+  return static_cast<int>(RoundToWhole(jackpot.Amount));
 }
 
 }  // namespace
@@ -70,7 +68,7 @@ void WriteJackpot() {
   // From here on the guard of the caller (the saving guard) is in force.
   long long merged = Game.JackpotDelta < 0 ? StartingJackpot
                                            : static_cast<long long>(Game.Jackpot) + Game.JackpotDelta;
-  if (merged > MostJackpot) merged = MostJackpot;
+  if (merged > LargestInt32) merged = LargestInt32;
   Game.Jackpot = static_cast<int>(merged);
   GuardedStep([&] { return ReplaceFile(path, PrintedNumber(Game.Jackpot) + "\r\n"); });
   GuardedStep([&] { return FileClose(file); });

@@ -18,7 +18,8 @@
 #include <cstring>
 #include <vector>
 
-#include "common/numbers.h"
+#include "common/record_blocks.h"
+#include "common/text.h"
 #include "common/user_record.h"
 #include "game/door/comm_port.h"
 #include "game/door/config.h"
@@ -29,27 +30,10 @@
 #include "game/driver/terminal.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/program.h"
 
 namespace {
-
-constexpr long long RecordSize = static_cast<long long>(UserRecordSize);
-constexpr std::size_t RecordsPerBlock = 1024;
-constexpr double MostMoney = 2147483647.0;  // the largest the 32-bit Money field holds
-
-std::string Trimmed(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-std::string WithoutTrailingBlanks(const std::string& text) {
-  std::size_t end = text.size();
-  while (end > 0 && text[end - 1] == ' ') --end;
-  return text.substr(0, end);
-}
 
 void OpenUserFile(File& file, Share share) {
   GuardedStep([&] {
@@ -58,52 +42,78 @@ void OpenUserFile(File& file, Share share) {
   });
 }
 
-long long RecordCount(const File& file) {
+// The blocks of a pass over the whole records of the open file.
+RecordBlocks UserFileBlocks(const File& file) {
   long long length = 0;
   GuardedStep([&] { return FileLength(file, length); });
-  return length / RecordSize;  // an incomplete record at the end does not count
+  return PlanRecordBlocks(length, UserRecordSize);
 }
 
-// Calls `visit(number, record)` for records 1 to `count` in file order until
-// it answers true; the number of the record that stopped it, or 0. `record`
-// points at the 73 bytes as read.
-template <typename Visit>
-long long VisitRecords(const File& file, long long count, const Visit& visit) {
-  std::vector<char> block(RecordsPerBlock * UserRecordSize);
-  for (long long first = 0; first < count; first += static_cast<long long>(RecordsPerBlock)) {
-    const auto n = static_cast<std::size_t>(std::min<long long>(RecordsPerBlock, count - first));
-    GuardedStep([&] { return FileReadAt(file, first * RecordSize, block.data(), n * UserRecordSize); });
-    for (std::size_t i = 0; i < n; ++i) {
-      const long long number = first + static_cast<long long>(i) + 1;
-      if (visit(number, block.data() + i * UserRecordSize)) return number;
-    }
-  }
-  return 0;
+void ReadBlock(const File& file, const RecordBlocks& blocks, std::vector<char>& buffer) {
+  GuardedStep([&] { return FileReadAt(file, blocks.Offset, buffer.data(), blocks.Bytes); });
 }
 
 void WriteRecordAt(const File& file, long long number, const char* bytes) {
-  GuardedStep([&] { return FileWriteAt(file, (number - 1) * RecordSize, bytes, UserRecordSize); });
+  GuardedStep([&] {
+    return FileWriteAt(file, (number - 1) * static_cast<long long>(UserRecordSize), bytes, UserRecordSize);
+  });
 }
 
-bool InUseAndNamed(const char* bytes, const NameKey& key) {
-  if (bytes[72] == 'Y') return false;
-  return StoredNameMatches(bytes, key);
+// What one pass in file order finds for a name.
+struct PlayerSearch {
+  long long Records = 0;            // whole records in the file
+  long long Own = 0;                // the first record in use with the name (from 1), 0 when none
+  long long FreeSlot = 0;           // the first deleted record before Own (or anywhere when none), 0 when none
+  char OwnBytes[UserRecordSize]{};  // Own's bytes as read
+};
+
+// The pass stops at the player's own record.
+PlayerSearch SearchPlayer(const File& file, const std::string& name) {
+  PlayerSearch search;
+  const NameKey key = MakeNameKey(name);
+  RecordBlocks blocks = UserFileBlocks(file);
+  search.Records = blocks.Records;
+  std::vector<char> buffer(BlockBufferSize(blocks));
+  while (NextRecordBlock(blocks)) {
+    ReadBlock(file, blocks, buffer);
+    const char* records = buffer.data();
+    const std::size_t count = blocks.Count;
+    for (std::size_t i = 0; i < count; ++i) {
+      const char* bytes = records + i * UserRecordSize;
+      if (RecordDeleted(bytes)) {
+        if (search.FreeSlot == 0) search.FreeSlot = blocks.First + static_cast<long long>(i) + 1;
+        continue;
+      }
+      if (!StoredNameMatches(RecordName(bytes), key)) continue;
+      search.Own = blocks.First + static_cast<long long>(i) + 1;
+      std::copy(bytes, bytes + UserRecordSize, search.OwnBytes);
+      return search;
+    }
+  }
+  return search;
 }
 
 // FindPlayerRecord: the first record in use whose name matches.
 long long FindPlayerRecord(const File& file, const std::string& name, UserRecord& found) {
-  const NameKey key = MakeNameKey(name);
-  return VisitRecords(file, RecordCount(file), [&](long long, const char* bytes) {
-    if (!InUseAndNamed(bytes, key)) return false;
-    found = DecodeUserRecord(bytes);
-    return true;
-  });
+  const PlayerSearch search = SearchPlayer(file, name);
+  if (search.Own != 0) found = DecodeUserRecord(search.OwnBytes);
+  return search.Own;
 }
 
 long TodayNumber() {
   long today = 0;
   if (int error = DayNumber(TodayDate(), today)) GuardError(error);
   return today;
+}
+
+// Records `from` to `from + count - 1` of the block (from 0), marked deleted,
+// go back in one write.
+void WriteMarkedRun(const File& file, const RecordBlocks& blocks, const std::vector<char>& buffer, std::size_t from,
+                    std::size_t count) {
+  GuardedStep([&] {
+    return FileWriteAt(file, blocks.Offset + static_cast<long long>(from * UserRecordSize),
+                       buffer.data() + from * UserRecordSize, count * UserRecordSize);
+  });
 }
 
 // The purge pass: every record absent longer than PurgeDays is marked
@@ -113,58 +123,41 @@ void PurgePass() {
   if (Config.PurgeDays < 0) return;
   File file;
   OpenUserFile(file, Share::Exclusive);
-  const long long count = RecordCount(file);
+  RecordBlocks blocks = UserFileBlocks(file);
   const long today = TodayNumber();
-  char lastDate[10];
+  char lastDate[RecordDateWidth];
   long lastDay = 0;
   bool haveLast = false;
-  std::vector<char> block(RecordsPerBlock * UserRecordSize);
-  for (long long first = 0; first < count; first += static_cast<long long>(RecordsPerBlock)) {
-    const auto n = static_cast<std::size_t>(std::min<long long>(RecordsPerBlock, count - first));
-    GuardedStep([&] { return FileReadAt(file, first * RecordSize, block.data(), n * UserRecordSize); });
+  std::vector<char> buffer(BlockBufferSize(blocks));
+  while (NextRecordBlock(blocks)) {
+    ReadBlock(file, blocks, buffer);
+    char* records = buffer.data();
+    const std::size_t count = blocks.Count;
     std::size_t runStart = 0, runLength = 0;
-    auto flush = [&] {
-      if (runLength == 0) return;
-      GuardedStep([&] {
-        return FileWriteAt(file, (first + static_cast<long long>(runStart)) * RecordSize,
-                           block.data() + runStart * UserRecordSize, runLength * UserRecordSize);
-      });
-      runLength = 0;
-    };
-    for (std::size_t i = 0; i < n; ++i) {
-      char* bytes = block.data() + i * UserRecordSize;
+    for (std::size_t i = 0; i < count; ++i) {
+      char* bytes = records + i * UserRecordSize;
       // Deleted records face the same test, a bad date included. Players
       // of one day lie side by side, so the last date read is kept.
-      if (!haveLast || std::memcmp(bytes + 50, lastDate, sizeof lastDate) != 0) {
-        if (int error = StoredDayNumber(bytes + 50, lastDay)) GuardError(error);
-        std::memcpy(lastDate, bytes + 50, sizeof lastDate);
+      if (!haveLast || std::memcmp(RecordDate(bytes), lastDate, sizeof lastDate) != 0) {
+        if (int error = StoredDayNumber(RecordDate(bytes), lastDay)) GuardError(error);
+        std::memcpy(lastDate, RecordDate(bytes), sizeof lastDate);
         haveLast = true;
       }
       const long day = lastDay;
       const bool purge = static_cast<double>(today - day) > Config.PurgeDays;
       // A record already marked needs no write: its bytes would not change.
-      if (purge && bytes[72] != 'Y') {
-        bytes[72] = 'Y';
+      if (purge && !RecordDeleted(bytes)) {
+        MarkRecordDeleted(bytes);
         if (runLength == 0) runStart = i;
         ++runLength;
-      } else {
-        flush();
+      } else if (runLength != 0) {
+        WriteMarkedRun(file, blocks, buffer, runStart, runLength);
+        runLength = 0;
       }
     }
-    flush();
+    if (runLength != 0) WriteMarkedRun(file, blocks, buffer, runStart, runLength);
   }
   GuardedStep([&] { return FileClose(file); });
-}
-
-void FillNewRecord(char bytes[UserRecordSize], int handsToday, int totalHands, int32_t money) {
-  UserRecord record;
-  record.Name = WithoutTrailingBlanks(Drop.UserName);
-  record.LastPlayed = TodayDate();
-  record.Money = money;
-  record.TotalHands = totalHands;
-  record.HandsToday = handsToday;
-  record.Deleted = 'N';
-  EncodeUserRecord(record, bytes);
 }
 
 // The lock named after the current player, open from LockPlayer to the end.
@@ -269,48 +262,24 @@ void LoadPlayer() {
   Game.Credits = 200;
 }
 
-void WritePlayerRecord(int handsToday, int totalHands) {
-  // Credits is single precision: above 2147483520 it holds 2^31, one past
-  // what the record holds, and winnings can take it further. The game's own
-  // arithmetic stops at the largest value the record holds.
-  double credits = static_cast<double>(Game.Credits);
-  if (credits > MostMoney) credits = MostMoney;
-  if (!FitsInt32(credits)) GuardError(ErrOverflow);
-  const auto money = static_cast<int32_t>(RoundToWhole(credits));
-
+void WritePlayerRecord(const UserRecord& record) {
   // Own record, else the first free slot, else a new record after the last
   // whole one; under one lock, so the file cannot change between the looks.
   File file;
   OpenUserFile(file, Share::Exclusive);
-  const long long count = RecordCount(file);
-  long long freeSlot = 0;
-  char record[UserRecordSize];
-  const NameKey key = MakeNameKey(Drop.UserName);
-  const long long own = VisitRecords(file, count, [&](long long number, const char* bytes) {
-    if (InUseAndNamed(bytes, key)) {
-      std::copy(bytes, bytes + UserRecordSize, record);
-      return true;
-    }
-    if (freeSlot == 0 && bytes[72] == 'Y') freeSlot = number;
-    return false;
-  });
+  const PlayerSearch search = SearchPlayer(file, record.Name);
+  char bytes[UserRecordSize];
   long long target = 0;
-  if (own != 0) {
+  if (search.Own != 0) {
     // The stored name and flag stay as they are.
-    UserRecord updated = DecodeUserRecord(record);
-    updated.LastPlayed = TodayDate();
-    updated.Money = money;
-    updated.TotalHands = totalHands;
-    updated.HandsToday = handsToday;
-    char fresh[UserRecordSize];
-    EncodeUserRecord(updated, fresh);
-    std::copy(fresh + 50, fresh + 72, record + 50);
-    target = own;
+    std::copy(search.OwnBytes, search.OwnBytes + UserRecordSize, bytes);
+    EncodeVisitFields(record, bytes);
+    target = search.Own;
   } else {
-    FillNewRecord(record, handsToday, totalHands, money);
-    target = freeSlot != 0 ? freeSlot : count + 1;
+    EncodeUserRecord(record, bytes);
+    target = search.FreeSlot != 0 ? search.FreeSlot : search.Records + 1;
   }
-  WriteRecordAt(file, target, record);
+  WriteRecordAt(file, target, bytes);
   GuardedStep([&] { return FileSync(file); });
   GuardedStep([&] { return FileClose(file); });
 }

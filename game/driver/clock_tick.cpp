@@ -40,11 +40,11 @@ double LeavingPause() {
 // A watch fired. Once saving has begun it only ends the current wait, so a
 // visit is never saved twice; before the visit there is nothing to save.
 void LeaveOnWatch() {
-  if (Game.Leaving) {
+  if (Game.Phase == VisitPhase::Leaving) {
     Game.WaitEnded = true;
     return;
   }
-  if (Game.VisitStarted) {
+  if (VisitUnderWay()) {
     SaveAndLeave();
     return;
   }
@@ -80,7 +80,7 @@ float MinutesLeft() {
 }
 
 void ClockTick(int enforce) {
-  if (Game.StartingUp) {
+  if (Game.Phase == VisitPhase::StartingUp) {
     // No visit yet: only a hang-up or a stop signal is watched, and it ends
     // the program without saving.
     if (LineGone()) EndProgram();
@@ -92,7 +92,7 @@ void ClockTick(int enforce) {
   }
   const float minutes = MinutesLeft();
   if (enforce == 1 && minutes < MinimumMinutes) {
-    if (Game.Leaving) {
+    if (Game.Phase == VisitPhase::Leaving) {
       Game.WaitEnded = true;
       return;
     }

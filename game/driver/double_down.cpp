@@ -5,7 +5,8 @@
 #include "game/driver/game_state.h"
 #include "game/driver/play.h"
 #include "game/driver/terminal.h"
-#include "game/poker/cards.h"
+#include "game/poker/cards_play.h"
+#include "game/poker/double_down.h"
 #include "game/screens/screens.h"
 
 namespace {
@@ -24,8 +25,7 @@ std::string OfferText(int amount) {
 
 void DoubleDown() {
   for (;;) {
-    // The doubled win must still fit the 32-bit win field: no offer past it.
-    if (static_cast<long long>(Game.WinAmount) * 2 > 2147483647LL) {
+    if (!DoubleDownOffered(Game.WinAmount)) {
       SendText(TitleRow + Title);
       return;
     }
@@ -54,11 +54,10 @@ void DoubleDown() {
     if (pick.empty()) return;  // the line is gone; the visit is being saved
     const int pos = pick[0] - '0';
     ShowCard(pos, Game.Hand[pos]);
-    const int player = GambleValue(Game.Hand[pos][0]);
-    const int dealer = GambleValue(Game.Hand[1][0]);
-    if (player > dealer) {
+    const GambleOutcome outcome = GambleOf(Game.Hand[1][0], Game.Hand[pos][0]);
+    if (outcome == GambleOutcome::Won) {
       Game.WinAmount *= 2;
-    } else if (player < dealer) {
+    } else if (outcome == GambleOutcome::Lost) {
       Game.WinAmount = 0;
       SendText(TitleRow + Title);
       return;

@@ -7,8 +7,8 @@
 #include "game/driver/leaving.h"
 #include "game/driver/play.h"
 #include "game/driver/terminal.h"
-#include "game/poker/cards.h"
-#include "game/poker/pay_table.h"
+#include "game/poker/cards_play.h"
+#include "game/poker/win.h"
 #include "game/screens/screens.h"
 
 namespace {

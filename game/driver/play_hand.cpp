@@ -2,14 +2,15 @@
 // out-of-money exit.
 #include <string>
 
+#include "common/numbers.h"
 #include "game/driver/game_state.h"
 #include "game/driver/leaving.h"
 #include "game/driver/play.h"
 #include "game/driver/terminal.h"
-#include "game/poker/cards.h"
-#include "game/poker/evaluate.h"
-#include "game/poker/pay_table.h"
-#include "game/poker/second_chance.h"
+#include "game/poker/cards_play.h"
+#include "game/poker/evaluate_play.h"
+#include "game/poker/second_chance_play.h"
+#include "game/poker/win.h"
 #include "game/screens/screens.h"
 #include "platform/clock.h"
 #include "platform/program.h"
@@ -18,7 +19,7 @@ namespace {
 
 // The jackpot and the hand counters stop at the largest 32-bit value rather
 // than wrap to a negative one.
-int OneMore(int count) { return count < 2147483647 ? count + 1 : count; }
+int OneMore(int count) { return count < LargestInt32 ? count + 1 : count; }
 
 void HoldCards() {
   for (;;) {
@@ -125,7 +126,7 @@ void CheckMoney() {
   } else if (Game.Player.Money < 1) {
     OutOfMoney();
   }
-  Game.MoneyRuleDone = true;
+  Game.Phase = VisitPhase::MoneyRuleDone;
   Game.Credits = static_cast<float>(Game.Player.Money);
   if (Game.Credits < 1) Game.Credits = 200;
 }

@@ -21,7 +21,7 @@ void RunGame(int argc, char** argv) {
   ResetGameState();
   InstallSignalHandlers();
   ParseCommandLine(argc, argv);
-  Game.StartingUp = true;
+  Game.Phase = VisitPhase::StartingUp;
 
   Game.CrLf = "\r\n";
   Game.Version = "2.7";
@@ -47,8 +47,7 @@ void RunGame(int argc, char** argv) {
   // A stop signal during start-up ends it without a visit to save.
   if (StopSignalled()) EndProgram();
   // From the title on the watches run and every way out saves the visit.
-  Game.StartingUp = false;
-  Game.VisitStarted = true;
+  Game.Phase = VisitPhase::Visit;
   ShowTitleScreen();
   CheckMoney();
 

@@ -1,4 +1,6 @@
-// Cards, the two decks, the six machines and the shuffle.
+// Cards, the two decks and the six machines. Pure rules: no game state, so
+// the tools and benchmarks that enumerate hands link no terminal. The
+// shuffle, dealing and the machine menu, which use Game, are in cards_play.h.
 //
 // A card is two characters, rank ("A", "2"-"9", "T", "J", "Q", "K") then suit
 // ("C", "S", "D", "H"); "PK" is a joker, "BK" a card back (screen only). A deck
@@ -9,16 +11,8 @@
 extern const std::string StandardDeck;  // 52 cards: clubs, spades, diamonds, hearts, ace first
 extern const std::string JokerDeck;     // StandardDeck and two jokers
 
-// The starting deck of machine `variant` ('C' and 'E' play with jokers).
+// True for the machines that play with the two jokers: 'C' and 'E'.
+bool JokerMachine(char variant);
+// The starting deck of machine `variant`: JokerDeck on a joker machine, else
+// StandardDeck.
 const std::string& DeckFor(char variant);
-// A card's value in the Double Down gamble: 2-9, T 10, J 11, Q 12, K 13 and
-// A 14 (aces high, suits ignored).
-int GambleValue(char rank);
-// Three passes of swaps of each position with a random one over the whole deck.
-void ShuffleDeck();
-// Hand(pos) takes the first card of Deck.
-void DealCard(int pos);
-// Hand(pos) goes to the end of Deck.
-void ReturnCard(int pos);
-// The machine menu: waits for a letter, sets Variant and resets Deck.
-void ChangeMachine();

@@ -1,7 +1,7 @@
 // Hand judgements: pure functions of five cards that return the pay line of
 // the machine's table (1 = top, 0 = no win). No game state, no output, no
 // clock: the play, the tests, the benchmarks and the odds tool all call them.
-// The Evaluate* procedures apply them to Hand and settle the win.
+// The Evaluate* procedures that apply them to Hand are in evaluate_play.h.
 #pragma once
 #include <string>
 
@@ -24,9 +24,3 @@ int JudgeJokersWild(const FiveCards& cards);    // machine C
 int JudgeDeucesWild(const FiveCards& cards);    // machine D
 int JudgeDeucesJokers(const FiveCards& cards);  // machine E
 int JudgeHand(char variant, const FiveCards& cards);
-
-// The procedures: judge Hand, SettleWin, and light the top lines.
-void EvaluateNatural();
-void EvaluateJokersWild();
-void EvaluateDeucesWild();
-void EvaluateDeucesJokers();

@@ -1,8 +1,9 @@
 // The evaluators the play calls: judge Hand, settle the win, and light the
 // display at once for each machine's top lines.
+#include "game/poker/evaluate_play.h"
+
 #include "game/driver/game_state.h"
-#include "game/poker/evaluate.h"
-#include "game/poker/pay_table.h"
+#include "game/poker/win.h"
 
 namespace {
 

@@ -105,6 +105,12 @@ const PayTable* PayTableFor(char variant) {
   }
 }
 
+bool WinsJackpot(char variant, int line, int coins) {
+  const PayTable* table = PayTableFor(variant);
+  if (table == nullptr || line < 1 || line > table->Lines) return false;
+  return coins == 5 && table->Line[line - 1].FiveCoins == PayJackpot;
+}
+
 long long LineAmount(char variant, int line, int coins, long long jackpot) {
   const PayTable* table = PayTableFor(variant);
   if (table == nullptr || line < 1 || line > table->Lines) return 0;

@@ -1,4 +1,6 @@
-// Each machine's pay table, the amount of a win and the win display.
+// Each machine's pay table, the amount a line pays and the jackpot rules.
+// Pure data and arithmetic; settling a win into Game and the win display
+// are in win.h.
 #pragma once
 
 struct PayLine {
@@ -9,6 +11,10 @@ struct PayLine {
 
 constexpr int PayJackpot = -1;
 
+// The jackpot of a new JACKPOT.DVL, and the jackpot again after every award
+// (the whole jackpot, or Second Chance's half of it).
+constexpr int StartingJackpot = 10000;
+
 struct PayTable {
   int Lines;             // 9 or 10
   PayLine Line[10];      // line 1 first
@@ -17,11 +23,9 @@ struct PayTable {
 
 // The table of machine 'A'-'F' (nullptr for any other letter).
 const PayTable* PayTableFor(char variant);
+// True when line `line` with `coins` coins wins the whole jackpot: the
+// machine's jackpot line with five coins.
+bool WinsJackpot(char variant, int line, int coins);
 // What line `line` pays for `coins` coins with the jackpot at `jackpot`
 // (0 for line 0). The Second Chance half-jackpot is not included.
 long long LineAmount(char variant, int line, int coins, long long jackpot);
-
-// Sets WinLine and WinAmount for the line won; the jackpot award on 5 coins.
-void SettleWin(int line);
-// 1: the lamp on and the winning line highlighted; 0: both off.
-void ShowWin(int flag);

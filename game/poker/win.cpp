@@ -1,12 +1,13 @@
 // Settling a win and the win display: the lamp on the cabinet and the winning
 // line of the pay-table panel.
+#include "game/poker/win.h"
+
 #include <cmath>
 #include <string>
 
 #include "game/driver/clock_tick.h"
 #include "game/driver/game_state.h"
 #include "game/driver/terminal.h"
-#include "game/poker/pay_table.h"
 
 void SettleWin(int line) {
   Game.WinLine = static_cast<float>(line);
@@ -14,13 +15,17 @@ void SettleWin(int line) {
   const PayTable* table = PayTableFor(Game.Variant);
   if (line == 0 || table == nullptr || line > table->Lines) return;
   int coins = static_cast<int>(std::lround(Game.CoinsPlayed));
-  if (coins == 5 && table->Line[line - 1].FiveCoins == PayJackpot) {
-    Game.WinAmount = Game.Jackpot;
-    Game.Jackpot = 10000;
-    Game.JackpotDelta = -10000;
+  if (WinsJackpot(Game.Variant, line, coins)) {
+    AwardJackpot(Game.Jackpot);
     return;
   }
   Game.WinAmount = static_cast<int>(LineAmount(Game.Variant, line, coins, Game.Jackpot));
+}
+
+void AwardJackpot(int amount) {
+  Game.WinAmount = amount;
+  Game.Jackpot = StartingJackpot;
+  Game.JackpotDelta = -StartingJackpot;
 }
 
 void ShowWin(int flag) {

@@ -1,11 +1,12 @@
 // The last step of every way out: rank all players, write both bulletins, ask
 // whether to show them, say goodbye and give the line back to the BBS.
 #include <algorithm>
-#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "common/numbers.h"
+#include "common/record_blocks.h"
+#include "common/text.h"
 #include "common/user_record.h"
 #include "game/door/comm_port.h"
 #include "game/door/config.h"
@@ -20,37 +21,26 @@
 
 namespace {
 
-// Records read per pass: the list is kept while reading, so memory stays the
-// same whatever the number of players.
-constexpr std::size_t RecordsPerRead = 1024;
-
 // The ANSI bulletin as this farewell wrote it. It is what the caller is
 // shown: the file may be a device or FIFO that gives nothing back (a sysop's
 // /dev/null), or already rewritten by another node.
 std::string AnsiBulletinWritten;
 
-// The money field (offset 60, 32-bit little-endian) read straight from a
-// record, to pass over the many records that cannot enter the list without
-// decoding them.
-int32_t RecordMoney(const char* record) {
-  const auto* b = reinterpret_cast<const unsigned char*>(record + 60);
-  return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                              static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
-}
-
+// The list is kept while reading, block by block, so memory stays the same
+// whatever the number of players. The many records that cannot enter the
+// list are passed over on their money field alone, without decoding them.
 void RankUserFile(const File& users, TopTenEntry list[10]) {
   long long length = 0;
   GuardedStep([&] { return FileLength(users, length); });
-  const long long records = length / static_cast<long long>(UserRecordSize);  // a partial record is ignored
-  std::vector<char> buffer(RecordsPerRead * UserRecordSize);
-  for (long long first = 0; first < records; first += RecordsPerRead) {
-    const std::size_t count = static_cast<std::size_t>(std::min<long long>(RecordsPerRead, records - first));
-    GuardedStep([&] {
-      return FileReadAt(users, first * static_cast<long long>(UserRecordSize), buffer.data(), count * UserRecordSize);
-    });
+  RecordBlocks blocks = PlanRecordBlocks(length, UserRecordSize);
+  std::vector<char> buffer(BlockBufferSize(blocks));
+  while (NextRecordBlock(blocks)) {
+    GuardedStep([&] { return FileReadAt(users, blocks.Offset, buffer.data(), blocks.Bytes); });
+    const char* records = buffer.data();
+    const std::size_t count = blocks.Count;
     for (std::size_t i = 0; i < count; ++i) {
-      const char* record = buffer.data() + i * UserRecordSize;
-      if (record[72] == 'Y') continue;
+      const char* record = records + i * UserRecordSize;
+      if (RecordDeleted(record)) continue;
       if (list[9].Score > static_cast<float>(RecordMoney(record))) continue;
       RankIntoTopTen(list, DecodeUserRecord(record));
     }
@@ -79,17 +69,11 @@ void OfferBulletin() {
   WaitKey();
 }
 
-std::string TrimmedBlanks(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 void FarewellScreen() {
   ClearBothSides();
   SendText("\x1b[5;25H\x1b[1;35mThank you for playing \x1b[32mDRAVLEN!");
   // Centred on the BBS name; a name too long to centre starts at column 1.
-  const int column = std::max(1, 29 - static_cast<int>(TrimmedBlanks(Config.BbsName).size()) / 2);
+  const int column = std::max(1, 29 - static_cast<int>(Trimmed(Config.BbsName).size()) / 2);
   SendText("\x1b[7;" + IntegerText(column) + "H\x1b[36mNow returning you to " + Config.BbsName + "!");
 }
 

@@ -22,7 +22,7 @@ std::string PayTableLine(char variant, int line) {
   text += PadRight(pay.Label, 14);
   for (int coins = 1; coins <= 5; ++coins) {
     text += "\x1b[1C";
-    if (coins == 5 && pay.FiveCoins == PayJackpot) {
+    if (WinsJackpot(variant, line, coins)) {
       text += "JKPT";
     } else {
       text += PadLeft(IntegerText(LineAmount(variant, line, coins, Game.Jackpot)), 4);

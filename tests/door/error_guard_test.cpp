@@ -241,8 +241,7 @@ TEST_F(GuardedSteps, AFatalErrorDuringAVisitSavesItFirst) {
   Game.Credits = 321;
   Game.JackpotDelta = 4;
   Game.StartTime = Now();
-  Game.VisitStarted = true;
-  Game.MoneyRuleDone = true;
+  Game.Phase = VisitPhase::MoneyRuleDone;
   EXPECT_EXIT(
       {
         ErrorGuard guard(GuardKind::Instructions);

@@ -9,6 +9,7 @@
 
 #include "game/door/error_guard.h"
 #include "game/door/jackpot.h"
+#include "game/door/saving.h"
 #include "game/door/user_file.h"
 #include "platform/clock.h"
 #include "tests/door/door_fixture.h"
@@ -52,9 +53,11 @@ class Nodes : public DoorTest {
         ErrorGuard saving(GuardKind::Saving);
         // Half the nodes write their record first, so records and jackpot
         // are each fought over by many nodes at the same moment.
-        if (node % 2 == 0) WritePlayerRecord(Hands(node, round), TotalHands(node, round));
+        Game.Player.HandsToday = Hands(node, round);
+        Game.Player.TotalHands = TotalHands(node, round);
+        if (node % 2 == 0) WritePlayerRecord(VisitRecord(VisitPhase::MoneyRuleDone));
         WriteJackpot();
-        if (node % 2 == 1) WritePlayerRecord(Hands(node, round), TotalHands(node, round));
+        if (node % 2 == 1) WritePlayerRecord(VisitRecord(VisitPhase::MoneyRuleDone));
         std::_Exit(0);
       }
       children.push_back(pid);

@@ -4,6 +4,7 @@
 
 #include "common/user_record.h"
 #include "game/door/error_guard.h"
+#include "game/door/saving.h"
 #include "game/door/user_file.h"
 #include "platform/clock.h"
 #include "tests/door/door_fixture.h"
@@ -122,7 +123,9 @@ TEST_F(UserFile, APartialRecordAtTheEndIsNeverTouched) {
   LoadPlayer();
   EXPECT_EQ(dir.Read("DRAVLEN.USR"), inUse + stray);
   Game.Credits = 250;
-  WritePlayerRecord(3, 3);
+  Game.Player.HandsToday = 3;
+  Game.Player.TotalHands = 3;
+  WritePlayerRecord(VisitRecord(VisitPhase::MoneyRuleDone));
   EXPECT_EQ(dir.Read("DRAVLEN.USR"), inUse + RecordBytes("C", TodayDate(), 250, 3, 3));
 }
 
@@ -165,7 +168,9 @@ class SavedRecord : public UserFile {
   void Save(const std::string& caller, float credits, int today, int total) {
     Drop.UserName = caller;
     Game.Credits = credits;
-    WritePlayerRecord(today, total);
+    Game.Player.HandsToday = today;
+    Game.Player.TotalHands = total;
+    WritePlayerRecord(VisitRecord(VisitPhase::MoneyRuleDone));
   }
 };
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/driver/game_state.h"
-#include "game/poker/cards.h"
+#include "game/poker/cards_play.h"
 #include "platform/random.h"
 #include "tests/door_e2e/door_e2e.h"
 

@@ -10,7 +10,7 @@
 #include <random>
 
 #include "game/driver/game_state.h"
-#include "game/poker/cards.h"
+#include "game/poker/cards_play.h"
 #include "game/poker/evaluate.h"
 #include "game/poker/second_chance.h"
 #include "platform/random.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/driver/game_state.h"
-#include "game/poker/cards.h"
+#include "game/poker/cards_play.h"
 #include "platform/random.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "game/driver/game_state.h"
-#include "game/poker/pay_table.h"
+#include "game/poker/win.h"
 #include "tests/poker/poker_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "game/driver/game_state.h"
 #include "game/poker/cards.h"
-#include "game/poker/pay_table.h"
+#include "game/poker/win.h"
 #include "game/screens/screens.h"
 #include "tests/harness/runner.h"
 #include "tests/harness/workdir.h"

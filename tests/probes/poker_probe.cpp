@@ -15,8 +15,8 @@
 #include "game/driver/clock_tick.h"
 #include "game/driver/game_state.h"
 #include "game/driver/terminal.h"
-#include "game/poker/cards.h"
-#include "game/poker/second_chance.h"
+#include "game/poker/cards_play.h"
+#include "game/poker/second_chance_play.h"
 #include "platform/console.h"
 
 namespace {
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   Game.StartTime = Now();
   Game.Version = "2.7";
   Game.CrLf = "\r\n";
-  Game.VisitStarted = false;
+  Game.Phase = VisitPhase::BeforeStartUp;
   ConsoleOpen(false);
   std::string sent;
   if (command == "menu") {

@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
   Drop.LocalMode = socketCaller ? "0" : "1";
   if (socketCaller) Switches.SocketHandle = 3;
   OpenCommPort();
-  Game.VisitStarted = true;
+  Game.Phase = VisitPhase::Visit;
 
   if (scenario == "title") {
     ShowTitleScreen();
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     ShowInstructions();
   } else if (scenario == "farewell") {
     // Farewell comes after the visit was saved.
-    Game.Leaving = true;
+    Game.Phase = VisitPhase::Leaving;
     Farewell();
   } else {
     return 2;

@@ -346,7 +346,7 @@ TEST_F(BulletinFilesTest, RankingWaitsForAnotherNodesSave) {
 TEST_F(BulletinFilesTest, MissingBulletinFolderEndsWithError76) {
   WriteUsers({{"PLAYER ONE", "07-14-1996", 1520}});
   Config.PlainBulletinPath = dir_ + "/no-such-folder/TOPTEN.TXT";
-  Game.Leaving = true;  // the visit is saved before the farewell
+  Game.Phase = VisitPhase::Leaving;  // the visit is saved before the farewell
   EXPECT_EXIT(
       {
         ErrorGuard guard(GuardKind::Bulletins);

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "game/poker/cards.h"
+#include "game/poker/double_down.h"
 #include "tools/odds/odds.h"
 
 namespace {

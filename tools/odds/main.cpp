@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     report.JackpotSource = "option";
   } else {
     bool found = false;
-    long long jackpot = 10000;
+    long long jackpot = StartingJackpot;
     if (!ReadJackpotFile(jackpot, found, report.JackpotPath, error)) {
       std::fprintf(stderr, "dravlen-odds: %s\n", error.c_str());
       return 2;

@@ -5,7 +5,9 @@
 // be worse than none.
 #include <cctype>
 
+#include "common/jackpot_text.h"
 #include "common/numbers.h"
+#include "common/text.h"
 #include "game/poker/pay_table.h"
 #include "platform/files.h"
 #include "tools/odds/tool.h"
@@ -265,13 +267,9 @@ bool ReadJackpotFile(long long& jackpot, bool& found, std::string& path, std::st
     error = path + " is empty (the game stops on such a file); give the jackpot with --jackpot N";
     return false;
   }
-  // The first item of line 1, as the game reads it: leading blanks skipped,
-  // up to a comma or the end of the line.
-  const std::string& first = lines[0];
-  size_t start = first.find_first_not_of(' ');
-  std::string item = start == std::string::npos ? "" : first.substr(start);
-  item = item.substr(0, item.find(','));
-  while (!item.empty() && item.back() == ' ') item.pop_back();
+  // The first item of line 1, as the game reads it.
+  const JackpotLine jackpotLine = ParseJackpotLine(lines[0]);
+  const std::string item = Trimmed(jackpotLine.Item);
   // The game would read a number from the front of anything; this tool takes
   // only an amount and nothing else, so a damaged file is noticed.
   std::string digits = item;
@@ -286,16 +284,15 @@ bool ReadJackpotFile(long long& jackpot, bool& found, std::string& path, std::st
             "\"); give the jackpot with --jackpot N";
     return false;
   }
-  double value = TextToNumber(item);
-  if (value < 0) {
+  if (jackpotLine.Amount < 0) {
     error = path + " holds a negative jackpot (" + item + "); give the jackpot with --jackpot N";
     return false;
   }
-  if (!FitsInt32(value)) {
+  if (!jackpotLine.Fits) {
     error = path + " holds a jackpot beyond what the game can hold (" + item +
             "); give the jackpot with --jackpot N";
     return false;
   }
-  jackpot = RoundToWhole(value);
+  jackpot = RoundToWhole(jackpotLine.Amount);
   return true;
 }

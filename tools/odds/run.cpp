@@ -7,6 +7,7 @@
 #include <map>
 
 #include "game/poker/pay_table.h"
+#include "game/poker/second_chance.h"
 #include "platform/console.h"
 #include "platform/cpus.h"
 #include "tools/odds/tool.h"
@@ -61,7 +62,7 @@ SecondChanceBet SecondChanceBetOf(const MachineReport& m, int coins, long long j
   bet.Base = AmountsOf(m, coins);
   bet.Sc.Cost = coins;
   for (int line : {1, 2, 5, 6}) bet.Sc.Amount[line - 1] = m.Amount[coins][line - 1];
-  if (coins == 5) bet.Sc.Amount[0] = jackpot / 2;
+  if (SecondChanceWinsJackpot(1, coins)) bet.Sc.Amount[0] = SecondChanceAmount(1, coins, jackpot);
   return bet;
 }
 

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "common/numbers.h"
+#include "game/poker/pay_table.h"
 #include "tools/odds/odds.h"
 
-constexpr long long MaxJackpot = 2147483647;  // the game keeps the jackpot in 32 bits
+constexpr long long MaxJackpot = LargestInt32;  // the game keeps the jackpot in 32 bits
 constexpr long long MaxLineAmount = 100000000;
 constexpr uint64_t MaxSimulate = 100000000000ULL;
 
@@ -22,7 +24,7 @@ struct PayOverride {
 struct OddsOptions {
   std::string Machines;     // letters A-F in order, each once
   bool JackpotGiven = false;
-  long long Jackpot = 10000;
+  long long Jackpot = StartingJackpot;
   bool BreakEven = false;
   bool Json = false;
   bool Help = false;
@@ -72,7 +74,7 @@ struct MachineReport {
 };
 
 struct OddsReport {
-  long long Jackpot = 10000;
+  long long Jackpot = StartingJackpot;
   std::string JackpotSource;  // "option", "file" or "default"
   std::string JackpotPath;
   int Threads = 1;
