@@ -23,18 +23,7 @@
 
 namespace {
 
-struct Stats {
-  std::vector<double> values;
-  void Add(double v) { values.push_back(v); }
-  double Quantile(double q) {
-    std::sort(values.begin(), values.end());
-    if (values.empty()) return 0;
-    const size_t k = static_cast<size_t>(q * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(k, values.size() - 1)];
-  }
-};
-
-void PrintTimes(const char* what, Stats& s) {
+void PrintTimes(const char* what, play::Stats& s) {
   std::printf("  %-34s median %8.3f ms   p90 %8.3f ms   p99 %8.3f ms   max %8.3f ms\n", what,
               s.Quantile(0.5) * 1e3, s.Quantile(0.9) * 1e3, s.Quantile(0.99) * 1e3, s.Quantile(1.0) * 1e3);
 }
@@ -71,7 +60,7 @@ int main(int argc, char** argv) {
   }
   const int tracedHands = std::max(1, std::min(hands, 100));
 
-  Stats deal, hold, draw;
+  play::Stats deal, hold, draw;
   {
     play::BenchDoor door;
     if (!StartDoor(door, program, false)) {

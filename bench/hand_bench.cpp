@@ -15,30 +15,12 @@
 
 namespace {
 
-struct Stats {
-  std::vector<double> values;
-  void Add(double v) { values.push_back(v); }
-  double Quantile(double q) {
-    std::sort(values.begin(), values.end());
-    if (values.empty()) return 0;
-    size_t k = static_cast<size_t>(q * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(k, values.size() - 1)];
-  }
-  double Mean() const {
-    double sum = 0;
-    for (double v : values) sum += v;
-    return values.empty() ? 0 : sum / static_cast<double>(values.size());
-  }
-  double Min() const { return values.empty() ? 0 : *std::min_element(values.begin(), values.end()); }
-  double Max() const { return values.empty() ? 0 : *std::max_element(values.begin(), values.end()); }
-};
-
-void PrintTimes(const char* what, Stats& s) {
+void PrintTimes(const char* what, play::Stats& s) {
   std::printf("  %-40s median %7.1f us   mean %7.1f us   p99 %7.1f us   max %8.1f us\n", what,
               s.Quantile(0.5) * 1e6, s.Mean() * 1e6, s.Quantile(0.99) * 1e6, s.Max() * 1e6);
 }
 
-void PrintBytes(const char* what, Stats& s) {
+void PrintBytes(const char* what, play::Stats& s) {
   std::printf("  %-40s mean %7.1f   min %5.0f   max %5.0f\n", what, s.Mean(), s.Min(), s.Max());
 }
 
@@ -61,8 +43,8 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  Stats coinBytes, dealBytes, drawBytes, handBytes;
-  Stats dealCards, drawCards, drawAll;
+  play::Stats coinBytes, dealBytes, drawBytes, handBytes;
+  play::Stats dealCards, drawCards, drawAll;
   for (int hand = 0; hand < hands; ++hand) {
     const size_t start = door.Caller().size();
     if (door.Key("M") < 0) break;

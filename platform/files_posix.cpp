@@ -89,32 +89,24 @@ int CloseFd(int fd) {
 constexpr off_t ShareRangeLength = off_t{1} << 40;
 constexpr unsigned long long NameKeyMask = (1ULL << 62) - 1;
 
-int SetLock(int fd, short type) {
+// A lock of `type` on `length` bytes from `start`, never waiting: 0 or errno.
+int SetRangeLock(int fd, short type, off_t start, off_t length) {
   struct flock lock;
   std::memset(&lock, 0, sizeof lock);
   lock.l_type = type;
   lock.l_whence = SEEK_SET;
-  lock.l_start = 0;
-  lock.l_len = ShareRangeLength;
+  lock.l_start = start;
+  lock.l_len = length;
   while (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
     if (errno != EINTR) return errno;
   }
   return 0;
 }
 
+int SetLock(int fd, short type) { return SetRangeLock(fd, type, 0, ShareRangeLength); }
+
 // The write lock on the one byte at `start`.
-int SetByteLock(int fd, off_t start) {
-  struct flock lock;
-  std::memset(&lock, 0, sizeof lock);
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = start;
-  lock.l_len = 1;
-  while (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
-    if (errno != EINTR) return errno;
-  }
-  return 0;
-}
+int SetByteLock(int fd, off_t start) { return SetRangeLock(fd, F_WRLCK, start, 1); }
 
 // True when the write lock on the one byte at `start` cannot be had because
 // another open of the file holds exactly that byte: the same name lock, and

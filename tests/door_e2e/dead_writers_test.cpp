@@ -48,17 +48,7 @@ TEST(DeadWriters, TwentyFiveNodesKilledInTheirSaveThenOneCleanVisitLeaveNoTempor
   std::set<std::string> seen = Temporaries(dir);
   for (int node = 0; node < 25; ++node) {
     SCOPED_TRACE("node " + std::to_string(node + 1));
-    const auto before = RecordsNamed(dir.Read("DRAVLEN.USR"), name);
-    harness::Program game(LocalNode(dir));
-    ASSERT_TRUE(game.WaitForTextAnywhere(Side::Console, "Enter Your Name:"));
-    game.SendConsole(LocalVisitKeys(name, before.empty(), 1));
-    ASSERT_TRUE(ShowsHandsToday(game, (before.empty() ? 0 : before[0].handsToday) + 1, Side::Console));
-    ASSERT_TRUE(game.WaitUntilWaiting());
-    const int delay = delayUs(random);
-    game.SendConsole("qn");
-    std::this_thread::sleep_for(std::chrono::microseconds(delay));
-    game.Signal(SIGKILL);
-    ASSERT_TRUE(game.WaitForExit());
+    ASSERT_TRUE(KilledAfterQuitting(dir, name, delayUs(random)));
     bool leftOne = false;
     for (const std::string& temp : Temporaries(dir)) leftOne |= seen.insert(temp).second;
     killsLeavingOne += leftOne ? 1 : 0;

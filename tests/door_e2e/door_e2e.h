@@ -8,11 +8,14 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <ctime>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/harness/harness.h"
@@ -231,6 +234,25 @@ inline std::string LocalVisitKeys(const std::string& name, bool newPlayer, int h
   std::string keys = name + "\r" + (newPlayer ? "y" : "") + "x";
   for (int i = 0; i < hands; ++i) keys += " \r\r";
   return keys;
+}
+
+// A local visit of `name` that plays one hand, quits, and is killed with
+// SIGKILL `delayUs` microseconds after Q (its save and farewell take a few
+// milliseconds), so the kill lands at any instant of the save.
+inline ::testing::AssertionResult KilledAfterQuitting(const harness::WorkDir& dir, const std::string& name,
+                                                      int delayUs) {
+  const auto before = harness::RecordsNamed(dir.Read("DRAVLEN.USR"), name);
+  harness::Program game(LocalNode(dir));
+  auto ok = game.WaitForTextAnywhere(Side::Console, "Enter Your Name:");
+  if (!ok) return ok;
+  game.SendConsole(LocalVisitKeys(name, before.empty(), 1));
+  ok = ShowsHandsToday(game, (before.empty() ? 0 : before[0].handsToday) + 1, Side::Console);
+  if (ok) ok = game.WaitUntilWaiting();
+  if (!ok) return ok;
+  game.SendConsole("qn");
+  std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+  game.Signal(SIGKILL);
+  return game.WaitForExit();
 }
 
 // The names in a folder (no temporary file may be left behind).

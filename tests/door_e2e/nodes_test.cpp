@@ -234,16 +234,8 @@ TEST_P(KilledInTheSave, FilesStayWhole) {
     const auto before = RecordsNamed(usersBefore, name);
     const int todayBefore = before.empty() ? 0 : before[0].handsToday;
 
-    harness::Program game(LocalNode(dir));
-    ASSERT_TRUE(game.WaitForTextAnywhere(Side::Console, "Enter Your Name:"));
-    game.SendConsole(LocalVisitKeys(name, before.empty(), 1));
-    ASSERT_TRUE(ShowsHandsToday(game, todayBefore + 1, Side::Console));
-    ASSERT_TRUE(game.WaitUntilWaiting());
     const int delay = delayUs(random);
-    game.SendConsole("qn");
-    std::this_thread::sleep_for(std::chrono::microseconds(delay));
-    game.Signal(SIGKILL);
-    ASSERT_TRUE(game.WaitForExit());
+    ASSERT_TRUE(KilledAfterQuitting(dir, name, delay));
 
     const long jackpot = JackpotValue(dir.Read("JACKPOT.DVL"));
     ASSERT_TRUE(jackpot == jackpotBefore || jackpot == jackpotBefore + 1)

@@ -24,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 
 #include <climits>
@@ -41,6 +42,25 @@
 #include "tests/play/proc_watch.h"
 
 namespace play {
+
+// Figures of repeated runs, for the benchmarks' medians and percentiles.
+struct Stats {
+  std::vector<double> values;
+  void Add(double v) { values.push_back(v); }
+  double Quantile(double q) {
+    std::sort(values.begin(), values.end());
+    if (values.empty()) return 0;
+    const size_t k = static_cast<size_t>(q * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(k, values.size() - 1)];
+  }
+  double Mean() const {
+    double sum = 0;
+    for (double v : values) sum += v;
+    return values.empty() ? 0 : sum / static_cast<double>(values.size());
+  }
+  double Min() const { return values.empty() ? 0 : *std::min_element(values.begin(), values.end()); }
+  double Max() const { return values.empty() ? 0 : *std::max_element(values.begin(), values.end()); }
+};
 
 struct CallerChunk {
   double at;    // seconds, steady clock
