@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <iterator>
 
 #include "common/numbers.h"
@@ -32,12 +31,7 @@ GuardKind InForce = GuardKind::None;
 constexpr double RetryPauseSeconds = 0.05;
 constexpr double DefaultRetryLimitSeconds = 30;
 
-double RetryLimitSeconds() {
-  const char* setting = std::getenv("DRAVLEN_RETRY_SECONDS");
-  if (setting == nullptr || *setting == '\0') return DefaultRetryLimitSeconds;
-  const double seconds = TextToNumber(setting);
-  return seconds >= 0 ? seconds : DefaultRetryLimitSeconds;
-}
+double RetryLimitSeconds() { return SecondsSetting("DRAVLEN_RETRY_SECONDS", DefaultRetryLimitSeconds); }
 
 // One pause between two attempts. Once the visit is on, the clock watches
 // keep running through it (a caller who hangs up meanwhile is noticed).

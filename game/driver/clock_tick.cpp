@@ -30,13 +30,6 @@ constexpr double LeavingPauseSeconds = 2;
 // line's carrier-detect).
 constexpr double LeavingPauseCheckSeconds = 0.25;
 
-double LeavingPause() {
-  const char* setting = std::getenv("DRAVLEN_FAREWELL_SECONDS");
-  if (setting == nullptr || *setting == '\0') return LeavingPauseSeconds;
-  const double seconds = TextToNumber(setting);
-  return seconds >= 0 ? seconds : LeavingPauseSeconds;
-}
-
 // A watch fired. Once saving has begun it only ends the current wait, so a
 // visit is never saved twice; before the visit there is nothing to save.
 void LeaveOnWatch() {
@@ -163,9 +156,16 @@ void Delay(float seconds) {
   } while (Elapsed(t0) <= seconds);
 }
 
+double SecondsSetting(const char* name, double fallback) {
+  const char* setting = std::getenv(name);
+  if (setting == nullptr || *setting == '\0') return fallback;
+  const double seconds = TextToNumber(setting);
+  return seconds >= 0 ? seconds : fallback;
+}
+
 void PauseBeforeLeaving() {
   FlushOutput();
-  const double seconds = LeavingPause();
+  const double seconds = SecondsSetting("DRAVLEN_FAREWELL_SECONDS", LeavingPauseSeconds);
   const float t0 = Now();
   for (;;) {
     // The carrier and stop watches: nobody left to read, so no pause.

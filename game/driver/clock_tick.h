@@ -20,6 +20,10 @@ void Delay(float seconds);
 // once when the line is gone or a stop signal comes. Keys typed meanwhile are
 // dropped.
 void PauseBeforeLeaving();
+// A length of time the environment may set (tests shorten the game's waits):
+// the number in variable `name`, or `fallback` when it is unset, empty or
+// negative.
+double SecondsSetting(const char* name, double fallback);
 // Seconds after midnight now, as the game's 32-bit float.
 float Now();
 // Seconds elapsed since `since`, counting across midnight.
