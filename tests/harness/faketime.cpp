@@ -46,6 +46,23 @@ std::map<std::string, std::string> FakeTimeEnv(const std::string& start, double 
   return {{"LD_PRELOAD", FakeTimeLibrary()}, {"FAKETIME", spec}};
 }
 
+void ClearFakeTimeSegments(pid_t pid) {
+  // Formatted by hand: no allocation or locale between fork and exec.
+  char digits[24];
+  int n = 0;
+  for (unsigned long value = static_cast<unsigned long>(pid); n == 0 || value != 0; value /= 10) {
+    digits[n++] = static_cast<char>('0' + value % 10);
+  }
+  for (const char* prefix : {"/dev/shm/faketime_shm_", "/dev/shm/sem.faketime_sem_"}) {
+    char path[64];
+    size_t at = 0;
+    for (const char* c = prefix; *c; ++c) path[at++] = *c;
+    for (int i = n - 1; i >= 0; --i) path[at++] = digits[i];
+    path[at] = '\0';
+    unlink(path);
+  }
+}
+
 long long ParseUtc(const std::string& text) {
   std::tm tm{};
   if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour,

@@ -1,6 +1,8 @@
 // Faked time for a child program: libfaketime preloaded into the child alone,
 // so the test's own deadlines stay real.
 #pragma once
+#include <sys/types.h>
+
 #include <map>
 #include <string>
 
@@ -38,6 +40,13 @@ class FakeClock {
   long long startEpoch_ = 0;
   double offset_ = 0;
 };
+
+// Removes the shared-memory segment and semaphore that libfaketime makes for a
+// process with this pid. It makes them without looking for old ones and only
+// removes them on a clean exit, so a killed child leaves them behind, and a
+// later child given the same pid fails to start ("shm_open failed: File
+// exists"). Safe in a child between fork and exec.
+void ClearFakeTimeSegments(pid_t pid);
 
 // "YYYY-MM-DD hh:mm:ss" as seconds since the epoch, read as UTC.
 long long ParseUtc(const std::string& text);

@@ -1,6 +1,7 @@
 #include "tests/harness/runner.h"
 
 #include "tests/harness/cp437.h"
+#include "tests/harness/faketime.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -236,6 +237,8 @@ Program::Program(RunOptions options)
     for (int fd = 3; fd < 1024; ++fd) {
       if (fd != keep && options_.inherit.count(fd) == 0) close(fd);
     }
+    // Before giving up root, which may own what an earlier child left.
+    ClearFakeTimeSegments(getpid());
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -272,6 +275,7 @@ Program::~Program() {
     int status = 0;
     waitpid(pid_, &status, 0);
     exited_ = true;
+    ClearFakeTimeSegments(pid_);
   }
   for (int* fd : {&master_, &callerFd_, &outputFd_, &errorFd_}) {
     if (*fd >= 0) close(*fd);
@@ -375,6 +379,7 @@ void Program::Reap() {
   int status = 0;
   if (waitpid(pid_, &status, WNOHANG) != pid_) return;
   exited_ = true;
+  ClearFakeTimeSegments(pid_);
   // A connect-back child that ended without connecting has no line to read.
   AcceptCaller();
   if (callerFd_ < 0) {

@@ -3,7 +3,9 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/harness/harness.h"
 
@@ -292,6 +294,50 @@ TEST(FakeTime, LibraryIsFoundAndClockJumpsInTheChildOnly) {
   EXPECT_EQ(p.Output().substr(20, 16), "2030-01-16 00:00");
   // The test's own clock is the real one.
   EXPECT_GT(std::llabs(static_cast<long long>(time(nullptr)) - harness::ParseUtc("2030-01-16 00:00:00")), 86400);
+}
+
+// libfaketime names its shared memory after the pid and removes it only on a
+// clean exit; pids wrap at 32768, so a killed child's leftovers once stopped a
+// later child that drew the same pid. Leftovers planted for the next pids
+// must not stop a faked child, and a killed one leaves none of its own.
+TEST(FakeTime, LeftoversOfAKilledChildNeverStopTheNextOne) {
+  std::ifstream last("/proc/sys/kernel/ns_last_pid");
+  long lastPid = 0;
+  last >> lastPid;
+  ASSERT_GT(lastPid, 0);
+  std::vector<std::string> planted;
+  // A segment whose semaphore is gone is what stops the library (a leftover
+  // semaphore makes it skip the segment).
+  for (long pid = lastPid + 1; pid <= lastPid + 400; ++pid) {
+    const std::string path = "/dev/shm/faketime_shm_" + std::to_string(pid);
+    std::ofstream(path) << "left behind";
+    planted.push_back(path);
+  }
+  RunOptions options = Shell("date '+%Y'; sleep 60");
+  options.console = false;
+  options.env = harness::FakeTimeEnv("2031-06-01 12:00:00");
+  long pid = 0;
+  {
+    Program p(options);
+    pid = p.Pid();
+    EXPECT_TRUE(p.WaitFor([&] { return p.Output().find("2031") != std::string::npos; }, "the faked year"))
+        << p.Output();
+    p.Signal(SIGKILL);
+    ASSERT_TRUE(p.WaitForExit());
+  }
+  EXPECT_GT(pid, lastPid);
+  EXPECT_LE(pid, lastPid + 400) << "other programs took the planted pids; the check proves nothing";
+  for (const char* prefix : {"/dev/shm/faketime_shm_", "/dev/shm/sem.faketime_sem_"}) {
+    EXPECT_NE(access((prefix + std::to_string(pid)).c_str(), F_OK), 0) << prefix << pid;
+  }
+  // Only what is still ours: another test's child may have drawn one of the
+  // planted pids and put its own segment there.
+  for (const auto& path : planted) {
+    std::ifstream in(path);
+    std::string text;
+    std::getline(in, text);
+    if (text == "left behind") unlink(path.c_str());
+  }
 }
 
 }  // namespace
