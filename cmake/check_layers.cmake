@@ -6,12 +6,14 @@
 #   3 the game           game/door/, game/driver/, game/screens/, the rest of game/poker/
 #   4 the programs       game/driver/main.cpp, recshift/, tools/, bench/, tests/
 #
-# A file may include its own layer and those below it. Two fences on top:
+# A file may include its own layer and those below it. Three fences on top:
 # the files of dravlen_rules (RULES_FILES, from common/ and game/poker/)
 # include only the standard library, each other and platform/error_numbers.h;
-# and above platform/, the game, common/ and RECSHIFT include no system
-# header (only the standard library, and libtelnet in the caller's
-# connection), the tools only the standard library and the JSON library.
+# above platform/, the game, common/ and RECSHIFT include no system header
+# (only the standard library, and libtelnet in the caller's connection), the
+# tools only the standard library and the JSON library; and game/door/ does
+# not include the driver's leaving code, whose farewell follows the door's
+# saving (the error guards save through game/door/saving.h).
 #
 # cmake -DSOURCE_DIR=<repository> -DRULES_FILES=a,b,... -P check_layers.cmake
 # cmake -DSELF_TEST=ON -DSCRATCH=<empty folder> -P check_layers.cmake
@@ -81,6 +83,9 @@ function(check_tree root rules out)
           list(GET LAYER_NAMES ${to} to_name)
           list(APPEND faults "${file} (${from_name}) includes ${target} (${to_name}), a layer above its own")
         endif()
+        if(file MATCHES "^game/door/" AND target STREQUAL "game/driver/leaving.h")
+          list(APPEND faults "${file} includes game/driver/leaving.h: the door saves through game/door/saving.h")
+        endif()
         if(pure)
           string(REGEX REPLACE "\\.(h|cpp)$" "" target_stem "${target}")
           if(NOT target_stem IN_LIST rules AND NOT target STREQUAL "platform/error_numbers.h")
@@ -127,6 +132,9 @@ if(SELF_TEST)
   file(WRITE ${SCRATCH}/game/poker/rule_play.cpp "#include \"game/poker/rule.h\"\n#include \"game/door/door.h\"\n")
   file(WRITE ${SCRATCH}/game/door/door.h "#include \"tools/tool.h\"\n#include <sys/socket.h>\n")
   file(WRITE ${SCRATCH}/game/door/comm_port.cpp "#include <libtelnet.h>\n#include \"no/such.h\"\n")
+  file(WRITE ${SCRATCH}/game/door/guard.cpp "#include \"game/driver/leaving.h\"\n#include \"game/driver/clock.h\"\n")
+  file(WRITE ${SCRATCH}/game/driver/leaving.h "#include \"game/door/door.h\"\n")
+  file(WRITE ${SCRATCH}/game/driver/clock.h "#pragma once\n")
   file(WRITE ${SCRATCH}/game/driver/main.cpp "#include \"tools/tool.h\"\n")
   file(WRITE ${SCRATCH}/tools/tool.h "#include \"game/poker/rule.h\"\n#include <nlohmann/json.hpp>\n")
   file(WRITE ${SCRATCH}/tests/area/near.h "#pragma once\n")
@@ -139,7 +147,8 @@ if(SELF_TEST)
       "game/poker/rule.cpp is one of the pure rules but includes <unistd.h>"
       "game/door/door.h (the game) includes tools/tool.h (the programs), a layer above its own"
       "game/door/door.h includes <sys/socket.h>: system calls belong in platform/"
-      "game/door/comm_port.cpp: includes \"no/such.h\", which is in no folder of the tree")
+      "game/door/comm_port.cpp: includes \"no/such.h\", which is in no folder of the tree"
+      "game/door/guard.cpp includes game/driver/leaving.h: the door saves through game/door/saving.h")
   list(SORT faults)
   list(SORT expected)
   if(NOT faults STREQUAL expected)

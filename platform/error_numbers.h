@@ -1,6 +1,7 @@
-// The game's error numbers, by name. A list of numbers and nothing else: the
-// pure rules (dravlen_rules) name their errors with it without using the
-// platform, and platform/errors.h, which maps errno onto them, includes it.
+// The game's error numbers, by name, and the test for a sharing conflict;
+// nothing that calls the system: the pure rules (dravlen_rules) name their
+// errors with it without using the platform, and platform/errors.h, which
+// maps errno onto them, includes it.
 #pragma once
 
 enum ErrorNumber {
