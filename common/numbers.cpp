@@ -79,7 +79,7 @@ double TextToNumber(const std::string& text) {
 bool FitsInt32(double value) {
   if (std::isnan(value)) return false;
   const double r = std::nearbyint(value);
-  return r >= -2147483648.0 && r <= 2147483647.0;
+  return r >= -static_cast<double>(LargestInt32) - 1 && r <= static_cast<double>(LargestInt32);
 }
 
 long long RoundToWhole(double value) {

@@ -79,7 +79,11 @@ const std::vector<int>& RetryableErrors(GuardKind kind) {
   static const std::vector<int> none;
   static const std::vector<int> sharing(std::begin(SharingConflicts), std::end(SharingConflicts));
   // The login also waits out a file number in use by another program.
-  static const std::vector<int> login = {ErrPermissionDenied, ErrFileAlreadyOpen, ErrPathAccess, ErrBadFileNumber};
+  static const std::vector<int> login = [] {
+    std::vector<int> errors = sharing;
+    errors.push_back(ErrBadFileNumber);
+    return errors;
+  }();
   static const std::vector<int> instructions = {ErrPermissionDenied, ErrFileAlreadyOpen};
   switch (kind) {
     case GuardKind::None:

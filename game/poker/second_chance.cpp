@@ -107,7 +107,8 @@ int SecondChanceLine(const FiveCards& c) {
   return 0;
 }
 
-bool SecondChanceWinsJackpot(int line, int coins) { return line == 1 && coins == 5; }
+// The card is sold on machine B, so its royal is B's jackpot line.
+bool SecondChanceWinsJackpot(int line, int coins) { return WinsJackpot('B', line, coins); }
 
 long long SecondChanceAmount(int line, int coins, long long jackpot) {
   if (SecondChanceWinsJackpot(line, coins)) return jackpot / 2;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <map>
 
+#include "common/text.h"
 #include "game/poker/pay_table.h"
 #include "game/poker/second_chance.h"
 #include "platform/console.h"
@@ -126,9 +127,7 @@ void RunOdds(const OddsOptions& options, OddsReport& report) {
     m.Replaced = pay.Given;
     m.TopLine = JackpotLineOf(v);
     for (int l = 0; l < m.Machine.Lines; ++l) {
-      std::string label = table->Line[l].Label;
-      while (!label.empty() && label.back() == ' ') label.pop_back();
-      m.Label[l] = label;
+      m.Label[l] = WithoutTrailingBlanks(table->Line[l].Label);
       for (int coins = 1; coins <= 5; ++coins)
         m.Amount[coins][l] = AmountFor(v, pay, l + 1, coins, jackpot);
     }
