@@ -47,11 +47,10 @@ void RefuseOwnFilesAsBulletins() {
     std::string what;
     std::string path;
   };
-  const std::string dropfile = Switches.DropfileOverride.empty() ? Config.DropfilePath : Switches.DropfileOverride;
   const NamedFile own[] = {
       {"the user file", GameFilePath("DRAVLEN.USR")},    {"the jackpot file", GameFilePath("JACKPOT.DVL")},
       {"the error log", GameFilePath("DRAVLEN.ERR")},    {"the instructions", GameFilePath("PLAYER.DOC")},
-      {"the configuration file", Switches.ConfigPath}, {"the dropfile", dropfile},
+      {"the configuration file", Switches.ConfigPath}, {"the dropfile", DropfilePathInUse()},
   };
   const NamedFile bulletins[] = {
       {"Line 4 of your config file, the ANSI bulletin", Config.AnsiBulletinPath},
@@ -152,6 +151,11 @@ void ParseCommandLine(int argc, char** argv) {
 }
 
 bool LocalModeRequested() { return Switches.Local; }
+
+// One configuration for every node: the node's dropfile on the command line.
+std::string DropfilePathInUse() {
+  return Switches.DropfileOverride.empty() ? Config.DropfilePath : Switches.DropfileOverride;
+}
 
 void ReadConfig() {
   const std::string& path = Switches.ConfigPath;

@@ -232,8 +232,7 @@ void ReadDropfile() {
     LocalLogin();
     return;
   }
-  // One configuration for every node: the node's dropfile on the command line.
-  if (!Switches.DropfileOverride.empty()) Config.DropfilePath = Switches.DropfileOverride;
+  Config.DropfilePath = DropfilePathInUse();
   const std::string path = Config.DropfilePath;
   if (!IsRegularFile(path)) StopWith({"Your BBS dropfile is missing"});
   const DropFormat format = FormatOf(path);
