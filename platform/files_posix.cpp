@@ -314,8 +314,9 @@ int WriteThrough(const std::string& givenPath, const std::string& path, const st
   return error;
 }
 
-// Only a lock someone holds says a temporary is in use; a file system without
-// locks gives no such answer, and its temporaries are never taken.
+// True when a lock could not be had because another open holds it. Only a
+// lock someone holds says a temporary is in use; a file system without locks
+// gives no such answer, and its temporaries are never taken.
 bool HeldElsewhere(int err) { return err == EAGAIN || err == EACCES; }
 
 // A new temporary beside the file, write-locked from the moment it exists to
@@ -588,7 +589,7 @@ int FileLockName(File& file, const std::string& path, unsigned long long key, bo
   if (InjectedFault(err)) {
     file.fd = -1;
     file.path = path;
-    return ErrorFromErrno(err, path.c_str());
+    return Failed(err, path);
   }
   const off_t start = ShareRangeLength + static_cast<off_t>(key & NameKeyMask);
   // As with the share modes, a lock had on a file renamed away meanwhile
@@ -599,13 +600,15 @@ int FileLockName(File& file, const std::string& path, unsigned long long key, bo
     if (error != 0) return error;
     err = SetByteLock(opened.fd, start);
     if (err != 0) {
-      const bool sameName = (err == EAGAIN || err == EACCES) && HeldAsNameLock(opened.fd, start);
+      const bool sameName = HeldElsewhere(err) && HeldAsNameLock(opened.fd, start);
       CloseFile(opened);
       if (sameName) {
         takenElsewhere = true;
         return 0;
       }
-      return ErrorFromErrno(err, path.c_str());
+      // A lock over more than the byte (one on the whole file) is waited out
+      // like any lock held elsewhere.
+      return Failed(err, path, true);
     }
     struct stat locked, named;
     if (fstat(opened.fd, &locked) == 0 && stat(path.c_str(), &named) == 0 && SameFile(locked, named)) {
@@ -614,9 +617,10 @@ int FileLockName(File& file, const std::string& path, unsigned long long key, bo
     }
     CloseFile(opened);
   }
+  // Replaced again and again: a sharing conflict, as in OpenLocked.
   file.fd = -1;
   file.path = path;
-  return ErrPermissionDenied;
+  return Failed(EAGAIN, path, true);
 }
 
 int ReadWholeFile(const std::string& path, Share share, std::string& content) {
