@@ -60,7 +60,9 @@ void RefuseOwnFilesAsBulletins() {
     if (bulletin.path.empty()) continue;
     for (const NamedFile& file : own) {
       if (file.path.empty() || !NamesSameFile(bulletin.path, file.path)) continue;
-      ConsoleMessage(bulletin.what + " " + bulletin.path + ", is " + file.what + " " + file.path + "!");
+      // Two lines, so the usual names fit the sysop's 80 columns.
+      ConsoleMessage(bulletin.what + " " + bulletin.path + ",");
+      ConsoleMessage("is " + file.what + " " + file.path + "!");
       StopWith("Give each bulletin a file of its own.  Nothing was changed.");
     }
   }
