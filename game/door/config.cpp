@@ -165,7 +165,9 @@ void ReadConfig() {
   if (!IsRegularFile(path)) StopWith("Your configuration file does not exist!");
   if (!Switches.BadSwitch.empty()) {
     ConsoleMessage("Unknown switch on the command line: " + Switches.BadSwitch);
-    StopWith("Switches: /L  -D <dropfile>  -stdio  -socket <n>  -handle <n>  -connect <target>  -utf8");
+    // Two lines: one would wrap on the sysop's 80 columns.
+    ConsoleMessage("Switches: /L  -D <dropfile>  -stdio  -socket <n>  -handle <n>");
+    StopWith("          -connect <target>  -utf8");
   }
 
   ErrorGuard guard(GuardKind::Configuration);
