@@ -49,7 +49,8 @@ int FileSync(const File& file);
 
 // Replaces the whole file at `path` by `content`: a unique temporary file in the
 // same directory, written, fsynced and renamed over the old one, keeping the
-// old file's permission bits (a new file gets what open() with the umask gives).
+// old file's permission bits and, when root writes it, its owner and group (a
+// new file gets what open() with the umask gives).
 // Nobody ever reads a half-written file; a failed write removes the temporary.
 // The temporary (`.NAME.xxxxxx`) is write-locked from its creation to its
 // rename; temporaries of the same file whose lock can be had belong to
@@ -72,7 +73,8 @@ bool NamesSameFile(const std::string& a, const std::string& b);
 
 // Removes `path`; a path that does not exist is no error.
 int RemoveFile(const std::string& path);
-// Gives `to` the permission bits of `from` (nothing when `from` is missing).
+// Gives `to` the permission bits of `from` and, when root runs this, its owner
+// and group, as ReplaceFile does (nothing when `from` is missing).
 int CopyPermissions(const std::string& from, const std::string& to);
 // Renames `from` over `to` and syncs the directory, so the new name survives
 // a crash once this returns.

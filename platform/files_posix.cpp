@@ -314,8 +314,9 @@ int WriteThrough(const std::string& givenPath, const std::string& path, const st
   return error;
 }
 
-// Only a lock someone holds says a temporary is in use; a file system without
-// locks gives no such answer, and its temporaries are never taken.
+// True when a lock could not be had because another open holds it. Only a
+// lock someone holds says a temporary is in use; a file system without locks
+// gives no such answer, and its temporaries are never taken.
 bool HeldElsewhere(int err) { return err == EAGAIN || err == EACCES; }
 
 // A new temporary beside the file, write-locked from the moment it exists to
@@ -376,17 +377,28 @@ void RemoveAbandonedTemporaries(const std::string& dir, const std::string& base,
     if (temp != own) RemoveIfAbandoned(temp);
 }
 
+// Gives the open file `fd` the permission bits of the file it stands in for
+// (`old`) and, where the system lets it, that file's owner and group: root
+// replacing a file of the BBS user must not leave a file of root's that no
+// node may write. Only root can give a file away, so anyone else's refusal
+// is no fault: the mode bits carry it. The owner goes first, as a change of
+// owner may clear set-id bits.
+int KeepOwnerAndMode(int fd, const struct stat& old, const std::string& path) {
+  if (old.st_uid != geteuid() || old.st_gid != getegid()) {
+    int ignored = fchown(fd, old.st_uid, old.st_gid);
+    (void)ignored;
+  }
+  if (fchmod(fd, old.st_mode & 07777) != 0) return Fail(path);
+  return 0;
+}
+
 int Replace(const std::string& givenPath, const std::string& content) {
   std::string path = ReplacementTarget(givenPath);
   std::string dir = DirectoryOf(path);
 
-  mode_t mode = NewFileMode();
   struct stat old;
   bool hadOld = stat(path.c_str(), &old) == 0;
-  if (hadOld) {
-    if (!S_ISREG(old.st_mode)) return WriteThrough(givenPath, path, old, content);
-    mode = old.st_mode & 07777;
-  }
+  if (hadOld && !S_ISREG(old.st_mode)) return WriteThrough(givenPath, path, old, content);
 
   std::string temp;
   int fd = -1;
@@ -394,11 +406,10 @@ int Replace(const std::string& givenPath, const std::string& content) {
   RemoveAbandonedTemporaries(dir, BaseOf(path), temp);
 
   int error = 0;
-  if (fchmod(fd, mode) != 0) error = Fail(givenPath);
-  if (error == 0 && hadOld && (old.st_uid != geteuid() || old.st_gid != getegid())) {
-    // Only root can give a file away; for anyone else the mode bits carry it.
-    int ignored = fchown(fd, old.st_uid, old.st_gid);
-    (void)ignored;
+  if (hadOld) {
+    error = KeepOwnerAndMode(fd, old, givenPath);
+  } else if (fchmod(fd, NewFileMode()) != 0) {
+    error = Fail(givenPath);
   }
   if (error == 0) error = WriteFully(fd, content.data(), content.size(), 0, givenPath);
   if (error == 0 && fsync(fd) != 0) error = Fail(givenPath);
@@ -557,8 +568,12 @@ int CopyPermissions(const std::string& from, const std::string& to) {
   if (InjectedFault(err)) return Failed(err, to);
   struct stat st;
   if (stat(from.c_str(), &st) != 0) return errno == ENOENT ? 0 : Fail(from);
-  if (chmod(to.c_str(), st.st_mode & 07777) != 0) return Fail(to);
-  return 0;
+  const int fd = open(to.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return Fail(to);
+  const int error = KeepOwnerAndMode(fd, st, to);
+  const int closeErr = CloseFd(fd);
+  if (error != 0) return error;
+  return closeErr == 0 ? 0 : Failed(closeErr, to);
 }
 
 int RenameFile(const std::string& from, const std::string& to) {
@@ -574,7 +589,7 @@ int FileLockName(File& file, const std::string& path, unsigned long long key, bo
   if (InjectedFault(err)) {
     file.fd = -1;
     file.path = path;
-    return ErrorFromErrno(err, path.c_str());
+    return Failed(err, path);
   }
   const off_t start = ShareRangeLength + static_cast<off_t>(key & NameKeyMask);
   // As with the share modes, a lock had on a file renamed away meanwhile
@@ -585,13 +600,15 @@ int FileLockName(File& file, const std::string& path, unsigned long long key, bo
     if (error != 0) return error;
     err = SetByteLock(opened.fd, start);
     if (err != 0) {
-      const bool sameName = (err == EAGAIN || err == EACCES) && HeldAsNameLock(opened.fd, start);
+      const bool sameName = HeldElsewhere(err) && HeldAsNameLock(opened.fd, start);
       CloseFile(opened);
       if (sameName) {
         takenElsewhere = true;
         return 0;
       }
-      return ErrorFromErrno(err, path.c_str());
+      // A lock over more than the byte (one on the whole file) is waited out
+      // like any lock held elsewhere.
+      return Failed(err, path, true);
     }
     struct stat locked, named;
     if (fstat(opened.fd, &locked) == 0 && stat(path.c_str(), &named) == 0 && SameFile(locked, named)) {
@@ -600,9 +617,10 @@ int FileLockName(File& file, const std::string& path, unsigned long long key, bo
     }
     CloseFile(opened);
   }
+  // Replaced again and again: a sharing conflict, as in OpenLocked.
   file.fd = -1;
   file.path = path;
-  return ErrPermissionDenied;
+  return Failed(EAGAIN, path, true);
 }
 
 int ReadWholeFile(const std::string& path, Share share, std::string& content) {

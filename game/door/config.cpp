@@ -47,11 +47,10 @@ void RefuseOwnFilesAsBulletins() {
     std::string what;
     std::string path;
   };
-  const std::string dropfile = Switches.DropfileOverride.empty() ? Config.DropfilePath : Switches.DropfileOverride;
   const NamedFile own[] = {
       {"the user file", GameFilePath("DRAVLEN.USR")},    {"the jackpot file", GameFilePath("JACKPOT.DVL")},
       {"the error log", GameFilePath("DRAVLEN.ERR")},    {"the instructions", GameFilePath("PLAYER.DOC")},
-      {"the configuration file", Switches.ConfigPath}, {"the dropfile", dropfile},
+      {"the configuration file", Switches.ConfigPath}, {"the dropfile", DropfilePathInUse()},
   };
   const NamedFile bulletins[] = {
       {"Line 4 of your config file, the ANSI bulletin", Config.AnsiBulletinPath},
@@ -61,7 +60,9 @@ void RefuseOwnFilesAsBulletins() {
     if (bulletin.path.empty()) continue;
     for (const NamedFile& file : own) {
       if (file.path.empty() || !NamesSameFile(bulletin.path, file.path)) continue;
-      ConsoleMessage(bulletin.what + " " + bulletin.path + ", is " + file.what + " " + file.path + "!");
+      // Two lines, so the usual names fit the sysop's 80 columns.
+      ConsoleMessage(bulletin.what + " " + bulletin.path + ",");
+      ConsoleMessage("is " + file.what + " " + file.path + "!");
       StopWith("Give each bulletin a file of its own.  Nothing was changed.");
     }
   }
@@ -153,13 +154,20 @@ void ParseCommandLine(int argc, char** argv) {
 
 bool LocalModeRequested() { return Switches.Local; }
 
+// One configuration for every node: the node's dropfile on the command line.
+std::string DropfilePathInUse() {
+  return Switches.DropfileOverride.empty() ? Config.DropfilePath : Switches.DropfileOverride;
+}
+
 void ReadConfig() {
   const std::string& path = Switches.ConfigPath;
   if (path.empty()) StopWith("You must specify a configuration file!");
   if (!IsRegularFile(path)) StopWith("Your configuration file does not exist!");
   if (!Switches.BadSwitch.empty()) {
     ConsoleMessage("Unknown switch on the command line: " + Switches.BadSwitch);
-    StopWith("Switches: /L  -D <dropfile>  -stdio  -socket <n>  -handle <n>  -connect <target>  -utf8");
+    // Two lines: one would wrap on the sysop's 80 columns.
+    ConsoleMessage("Switches: /L  -D <dropfile>  -stdio  -socket <n>  -handle <n>");
+    StopWith("          -connect <target>  -utf8");
   }
 
   ErrorGuard guard(GuardKind::Configuration);

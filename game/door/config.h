@@ -48,3 +48,6 @@ void ParseCommandLine(int argc, char** argv);
 void ReadConfig();
 // True when local mode was asked for on the command line.
 bool LocalModeRequested();
+// The dropfile this node reads: the -D switch's path, else configuration
+// line 3.
+std::string DropfilePathInUse();

@@ -50,8 +50,9 @@ DropFormat FormatOf(const std::string& path) {
 std::string MinutesAsSeconds(const std::string& minutesText) {
   double seconds = TextToNumber(minutesText) * 60;
   // Garbage beyond any sensible time stays a huge number, never "inf".
-  if (seconds > 2147483647.0) seconds = 2147483647.0;
-  if (seconds < -2147483648.0) seconds = -2147483648.0;
+  constexpr double Largest = LargestInt32, Lowest = -LargestInt32 - 1;
+  if (seconds > Largest) seconds = Largest;
+  if (seconds < Lowest) seconds = Lowest;
   if (seconds == std::floor(seconds)) return IntegerText(static_cast<long long>(seconds));
   char buffer[64];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, seconds);
@@ -62,21 +63,19 @@ std::string MinutesAsSeconds(const std::string& minutesText) {
 // and a sign allowed), else false. A BBS writes nothing else there; anything
 // else read as a number would quietly mean stdio.
 bool WholeHandle(const std::string& text, long& handle) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return false;
-  const std::size_t last = text.find_last_not_of(' ');
-  std::size_t at = first;
+  const std::string number = Trimmed(text);
+  std::size_t at = 0;
   bool negative = false;
-  if (text[at] == '+' || text[at] == '-') negative = text[at++] == '-';
-  if (at > last) return false;
+  if (!number.empty() && (number[0] == '+' || number[0] == '-')) negative = number[at++] == '-';
+  if (at == number.size()) return false;
   long long value = 0;
-  for (; at <= last; ++at) {
-    if (text[at] < '0' || text[at] > '9') return false;
-    value = value * 10 + (text[at] - '0');
-    if (value > 2147483648LL) return false;
+  for (; at < number.size(); ++at) {
+    if (number[at] < '0' || number[at] > '9') return false;
+    value = value * 10 + (number[at] - '0');
+    if (value > LargestInt32 + 1) return false;  // the lowest handle is -(LargestInt32 + 1)
   }
   if (negative) value = -value;
-  if (value > 2147483647LL) return false;
+  if (value > LargestInt32) return false;
   handle = static_cast<long>(value);
   return true;
 }
@@ -232,8 +231,7 @@ void ReadDropfile() {
     LocalLogin();
     return;
   }
-  // One configuration for every node: the node's dropfile on the command line.
-  if (!Switches.DropfileOverride.empty()) Config.DropfilePath = Switches.DropfileOverride;
+  Config.DropfilePath = DropfilePathInUse();
   const std::string path = Config.DropfilePath;
   if (!IsRegularFile(path)) StopWith({"Your BBS dropfile is missing"});
   const DropFormat format = FormatOf(path);

@@ -202,7 +202,8 @@ TEST(ConfigProgram, MessagesBeforeAnyFileIsRead) {
       {"/L first names a file /L", {"/L", "DRAVLEN.CFG"}, "Your configuration file does not exist!\n"},
       {"unknown switch", {"DRAVLEN.CFG", "-fast"},
        "Unknown switch on the command line: -fast\n"
-       "Switches: /L  -D <dropfile>  -stdio  -socket <n>  -handle <n>  -connect <target>  -utf8\n"},
+       "Switches: /L  -D <dropfile>  -stdio  -socket <n>  -handle <n>\n"
+       "          -connect <target>  -utf8\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

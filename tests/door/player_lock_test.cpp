@@ -2,8 +2,13 @@
 // DRAVLEN.USR, so it stands in the way of the same player's second visit and
 // of nothing else.
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+
+#include "game/door/error_guard.h"
 #include "game/door/user_file.h"
 #include "tests/door/door_fixture.h"
 
@@ -63,6 +68,65 @@ TEST_F(PlayerLock, AWholeFileLockIsASharingConflict) {
   close(fd);
   EXPECT_EQ(Lock(file, 42), 0);
   FileClose(file);
+}
+
+// Under the user file's guard, as LockPlayer takes the lock: a whole-file
+// lock another program holds is waited out (the failure is the taking of a
+// lock), while a refusal by permissions ends at once with the file and the
+// system's reason.
+TEST_F(PlayerLock, ALockHeldElsewhereIsWaitedOutAndARefusalEndsAtOnce) {
+  setenv("DRAVLEN_RETRY_SECONDS", "10", 1);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    const int fd = open("DRAVLEN.USR", O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (fd < 0 || fcntl(fd, F_OFD_SETLK, &whole) != 0) std::_Exit(1);
+    if (write(ready[1], "x", 1) != 1) std::_Exit(1);
+    usleep(300000);
+    std::_Exit(0);
+  }
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  File file;
+  EXPECT_EQ(Lock(file, 42), 100 + 70);
+  EXPECT_TRUE(LastFileFailure().TakingLock);
+  EXPECT_EQ(LastFileFailure().Path, "DRAVLEN.USR");
+  EXPECT_FALSE(LastFailureRefusedByPermissions());
+  {
+    ErrorGuard guard(GuardKind::UserFile);
+    bool elsewhere = false;
+    int attempts = 0;
+    GuardedStep([&] {
+      ++attempts;
+      return FileLockName(file, "DRAVLEN.USR", 42, elsewhere);
+    });
+    EXPECT_GT(attempts, 1);
+    EXPECT_FALSE(elsewhere);
+    EXPECT_GE(file.fd, 0);
+  }
+  FileClose(file);
+  waitpid(holder, nullptr, 0);
+
+  setenv("DRAVLEN_RETRY_SECONDS", "30", 1);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EXIT(
+      {
+        ErrorGuard guard(GuardKind::UserFile);
+        bool elsewhere = false;
+        GuardedStep([&] {
+          InjectFileFault(1, EACCES);
+          return FileLockName(file, "DRAVLEN.USR", 42, elsewhere);
+        });
+        std::_Exit(9);
+      },
+      ::testing::ExitedWithCode(0), "UNEXPECTED ERROR: # 70 \n+DRAVLEN.USR: Permission denied\n");
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5);
+  EXPECT_EQ(dir.Read("DRAVLEN.ERR"),
+            doortest::ErrLog(70, doortest::UserFileLinesOfLog) + "DRAVLEN.USR: Permission denied\r\n");
 }
 
 // "carol " and "CAROL" are one player: the second is turned away with the

@@ -192,8 +192,9 @@ struct OwnFileCase {
   const char* name;
   std::function<void(const harness::WorkDir&, harness::ConfigLines&)> configure;
   std::vector<std::string> extraArgs;
-  std::string message;  // the first line; the second is always the same
-  bool console = true;  // false: a null console, the lines on stderr
+  std::vector<std::string> message;  // the lines before the last, which is always the same
+  bool console = true;   // false: a null console, the lines on stderr
+  bool rendered = false;  // the rows of the sysop's screen are checked too
 };
 
 void PrintTo(const OwnFileCase& c, std::ostream* os) { *os << c.name; }
@@ -201,39 +202,39 @@ void PrintTo(const OwnFileCase& c, std::ostream* os) { *os << c.name; }
 std::vector<OwnFileCase> OwnFileCases() {
   return {
       {"AnsiIsTheUserFile", [](const harness::WorkDir&, harness::ConfigLines& l) { l.ansiBulletin = "DRAVLEN.USR"; },
-       {}, "Line 4 of your config file, the ANSI bulletin DRAVLEN.USR, is the user file DRAVLEN.USR!"},
+       {}, {"Line 4 of your config file, the ANSI bulletin DRAVLEN.USR,", "is the user file DRAVLEN.USR!"}, true, true},
       {"PlainIsTheJackpotFile",
        [](const harness::WorkDir&, harness::ConfigLines& l) { l.plainBulletin = "JACKPOT.DVL"; }, {},
-       "Line 5 of your config file, the plain bulletin JACKPOT.DVL, is the jackpot file JACKPOT.DVL!"},
+       {"Line 5 of your config file, the plain bulletin JACKPOT.DVL,", "is the jackpot file JACKPOT.DVL!"}},
       {"AnsiIsTheUserFileOnStderr",
        [](const harness::WorkDir&, harness::ConfigLines& l) { l.ansiBulletin = "DRAVLEN.USR"; }, {},
-       "Line 4 of your config file, the ANSI bulletin DRAVLEN.USR, is the user file DRAVLEN.USR!", false},
+       {"Line 4 of your config file, the ANSI bulletin DRAVLEN.USR,", "is the user file DRAVLEN.USR!"}, false},
       // The game finds its own files whatever the case of their names.
       {"AnsiIsTheUserFileInLowerCase",
        [](const harness::WorkDir&, harness::ConfigLines& l) { l.ansiBulletin = "dravlen.usr"; }, {},
-       "Line 4 of your config file, the ANSI bulletin dravlen.usr, is the user file DRAVLEN.USR!"},
+       {"Line 4 of your config file, the ANSI bulletin dravlen.usr,", "is the user file DRAVLEN.USR!"}},
       {"PlainIsTheErrorLogNotYetWritten",
        [](const harness::WorkDir&, harness::ConfigLines& l) { l.plainBulletin = "./Dravlen.Err"; }, {},
-       "Line 5 of your config file, the plain bulletin ./Dravlen.Err, is the error log DRAVLEN.ERR!"},
+       {"Line 5 of your config file, the plain bulletin ./Dravlen.Err,", "is the error log DRAVLEN.ERR!"}},
       {"AnsiIsTheInstructionsByFullPath",
        [](const harness::WorkDir& dir, harness::ConfigLines& l) { l.ansiBulletin = dir.PathOf("PLAYER.DOC"); }, {},
-       "PLAYER.DOC, is the instructions PLAYER.DOC!"},
+       {"PLAYER.DOC,", "is the instructions PLAYER.DOC!"}},
       {"PlainIsTheConfiguration",
        [](const harness::WorkDir&, harness::ConfigLines& l) { l.plainBulletin = "DRAVLEN.CFG"; }, {},
-       "Line 5 of your config file, the plain bulletin DRAVLEN.CFG, is the configuration file DRAVLEN.CFG!"},
+       {"Line 5 of your config file, the plain bulletin DRAVLEN.CFG,", "is the configuration file DRAVLEN.CFG!"}},
       {"AnsiIsTheNodesDropfile",
        [](const harness::WorkDir& dir, harness::ConfigLines& l) {
          harness::WriteDropfile(dir, harness::DropfileFormat::DoorSys, {}, "NODE1/DOOR.SYS");
          l.ansiBulletin = "NODE1/DOOR.SYS";
        },
        {"-D", "NODE1/DOOR.SYS"},
-       "Line 4 of your config file, the ANSI bulletin NODE1/DOOR.SYS, is the dropfile NODE1/DOOR.SYS!"},
+       {"Line 4 of your config file, the ANSI bulletin NODE1/DOOR.SYS,", "is the dropfile NODE1/DOOR.SYS!"}},
       {"AnsiIsALinkToTheUserFile",
        [](const harness::WorkDir& dir, harness::ConfigLines& l) {
          EXPECT_EQ(symlink("DRAVLEN.USR", dir.PathOf("top.ans").c_str()), 0);
          l.ansiBulletin = "top.ans";
        },
-       {}, "Line 4 of your config file, the ANSI bulletin top.ans, is the user file DRAVLEN.USR!"},
+       {}, {"Line 4 of your config file, the ANSI bulletin top.ans,", "is the user file DRAVLEN.USR!"}},
   };
 }
 
@@ -259,11 +260,23 @@ TEST_P(OwnFileAsBulletinTest, IsRefusedBeforeAnythingIsTouched) {
   ASSERT_TRUE(game.WaitForExit(10));
   EXPECT_EQ(game.ExitCode(), 0);
 
-  const std::string second = "Give each bulletin a file of its own.  Nothing was changed.";
+  std::vector<std::string> shown = c.message;
+  shown.push_back("Give each bulletin a file of its own.  Nothing was changed.");
+  std::string text;
+  for (const std::string& line : shown) text += line + (c.console ? "\r\n" : "\n");
   if (c.console) {
-    EXPECT_NE(game.ConsoleBytes().find(c.message + "\r\n" + second + "\r\n"), std::string::npos) << game.Describe();
+    EXPECT_NE(game.ConsoleBytes().find(text), std::string::npos) << game.Describe();
   } else {
-    EXPECT_NE(game.Output().find(c.message + "\n" + second + "\n"), std::string::npos) << game.Describe();
+    EXPECT_NE(game.Output().find(text), std::string::npos) << game.Describe();
+  }
+  if (c.rendered) {
+    // Each line on a row of its own, none cut at the 80th column.
+    const harness::Screen& screen = game.ConsoleScreen();
+    const auto first = screen.Find(shown[0]);
+    ASSERT_TRUE(first.has_value()) << screen.Dump();
+    EXPECT_EQ(first->col, 1);
+    for (std::size_t i = 0; i < shown.size(); ++i)
+      EXPECT_TRUE(screen.RowIs(first->row + static_cast<int>(i), shown[i]));
   }
   EXPECT_EQ(game.CallerBytes(), "") << "the caller saw something before the title";
   EXPECT_EQ(Snapshot(dir), before);

@@ -36,6 +36,7 @@ struct StartCase {
   std::vector<std::string> messages;  // the lines on the sysop's screen, in order
   std::string log;                     // DRAVLEN.ERR afterwards ("" = none)
   bool unprivileged = false;  // run as nobody: root reads a file of mode 000
+  bool rendered = false;      // the console's rows are checked too, each line on its own
 };
 
 void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
@@ -121,9 +122,11 @@ std::vector<StartCase> StartCases() {
       {"UnknownSwitch",
        config,
        {"DRAVLEN.CFG", "-fast"},
-       {"Unknown switch on the command line: -fast",
-        "Switches: /L  -D <dropfile>  -stdio  -socket <n>  -handle <n>  -connect <target>  -utf8"},
-       ""},
+       {"Unknown switch on the command line: -fast", "Switches: /L  -D <dropfile>  -stdio  -socket <n>  -handle <n>",
+        "          -connect <target>  -utf8"},
+       "",
+       false,
+       true},
       {"SocketNotOpen",
        withDoorSys,
        {"DRAVLEN.CFG", "-socket", "7"},
@@ -163,6 +166,14 @@ TEST_P(StartTest, EndsWithItsMessageAndExitCodeZero) {
     const std::string& last = c.messages.back();
     EXPECT_TRUE(game.ConsoleScreen().Find(last.substr(0, std::min<size_t>(60, last.find_last_not_of(' ') + 1))).has_value())
         << game.Describe();
+    if (c.rendered) {
+      const harness::Screen& screen = game.ConsoleScreen();
+      const auto first = screen.Find(c.messages.front());
+      ASSERT_TRUE(first.has_value()) << screen.Dump();
+      EXPECT_EQ(first->col, 1);
+      for (std::size_t i = 0; i < c.messages.size(); ++i)
+        EXPECT_TRUE(screen.RowIs(first->row + static_cast<int>(i), c.messages[i]));
+    }
   } else {
     // A null console: the same lines, plain, on stderr.
     std::string lines;

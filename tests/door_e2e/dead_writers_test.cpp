@@ -74,7 +74,7 @@ TEST(DeadWriters, TwentyFiveNodesKilledInTheirSaveThenOneCleanVisitLeaveNoTempor
   const auto mine = RecordsNamed(users, name);
   ASSERT_EQ(mine.size(), 1u);
   EXPECT_EQ(mine[0].handsToday, today);
-  EXPECT_EQ(dir.Lines("TOPTEN.ANS").size(), 19u);
+  EXPECT_EQ(dir.Read("TOPTEN.ANS"), AnsiBulletinFor(TopTen(Records(users)), TodayUtc()));
   EXPECT_EQ(dir.Read("TOPTEN.ASC"), PlainBulletinFor(TopTen(Records(users)), TodayUtc()));
   close(liveFd);
 }

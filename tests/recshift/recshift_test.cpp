@@ -243,6 +243,24 @@ TEST(Recshift, TheNewFileKeepsThePermissionsOfTheOld) {
   EXPECT_EQ(st.st_mode & 07777, 0664u);
 }
 
+// The sysop runs RECSHIFT as root on the BBS user's file: the new file stays
+// the BBS user's, or every node would fail to save to it.
+TEST(Recshift, RunByRootTheNewFileKeepsTheOwnerAndGroupOfTheOld) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  harness::WorkDir dir;
+  const std::string path = dir.Write("DRAVLEN.USR", Ann);
+  ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);  // nobody:nogroup
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  const Result r = RunRecshift(dir);
+  EXPECT_EQ(r.output, Header + Counts(1) + Done);
+  EXPECT_EQ(dir.Read("DRAVLEN.USR"), Ann + "N");
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
 // A node holding DRAVLEN.USR: RECSHIFT waits for it, and gives up with a
 // clear message when it is held too long.
 TEST(Recshift, WaitsForANodeHoldingTheUserFile) {
