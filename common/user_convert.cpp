@@ -2,9 +2,10 @@
 //
 // The new file is written as DRAVLEN.TMP (started empty, so a stale one from
 // an interrupted run leaves no extra players), synced, given the old file's
-// permission bits and renamed over DRAVLEN.USR, all while DRAVLEN.USR is held
-// with an exclusive lock: a node's pass never runs half on the old file and
-// half on the new, and a node waiting for the lock finds the new file.
+// owner, group and permission bits and renamed over DRAVLEN.USR, all while
+// DRAVLEN.USR is held with an exclusive lock: a node's pass never runs half
+// on the old file and half on the new, and a node waiting for the lock finds
+// the new file.
 // The layout is told by the records themselves, not by the length alone (a
 // file of 72 new records and one of 73 old ones are both 5,256 bytes): a file
 // already in the 73-byte layout is refused, converted twice every record
