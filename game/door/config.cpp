@@ -113,7 +113,8 @@ progressive jackpot), PLAYER.DOC (the instructions), DRAVLEN.ERR (the last
 fatal error). The top-ten bulletins go where configuration lines 4 and 5 say;
 their folders must exist and be writable.
 
-Exit status: 0, always; failures are in DRAVLEN.ERR and on standard error.
+Exit status: 0, always. Messages go to the console, or to standard error
+without one; fatal file errors are also written to DRAVLEN.ERR.
 See dravlen(6).
 )";
 }
