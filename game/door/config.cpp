@@ -17,8 +17,6 @@
 #include "platform/files.h"
 #include "platform/program.h"
 
-#include "dravlen_version.h"
-
 DoorConfig Config;
 CommandLine Switches;
 
@@ -68,16 +66,6 @@ void RefuseOwnFilesAsBulletins() {
 }
 
 }  // namespace
-
-ProgramQuestion ProgramQuestionOf(int argc, char** argv) {
-  if (argc < 2 || argv[1] == nullptr) return ProgramQuestion::None;
-  const std::string first = argv[1];
-  if (first == "--help" || first == "-h") return ProgramQuestion::Usage;
-  if (first == "--version") return ProgramQuestion::Version;
-  return ProgramQuestion::None;
-}
-
-std::string VersionText() { return std::string("dravlen ") + DravlenVersion + "\n"; }
 
 std::string UsageText() {
   return R"(Usage: dravlen CONFIG [switches]
