@@ -43,7 +43,8 @@ const std::string kWwiv = "{source}/examples/bbs/wwiv.sh";
 const std::string kMagicka = "{source}/examples/bbs/magicka.sh";
 
 std::string Door32(int commType, long handle, const std::string& software, const std::string& lineEnd) {
-  return Joined(Door32Lines(commType, handle, kAlias, kRealName, software), lineEnd);
+  return harness::DropfileText(harness::DropfileFormat::Door32Sys,
+                               Door32Caller(commType, handle, kAlias, kRealName, software), lineEnd);
 }
 
 std::vector<Entry> Entries() {
@@ -51,7 +52,7 @@ std::vector<Entry> Entries() {
   const std::vector<std::string> socketDoor = {"{game}/door.cfg", "-D", "{drop}", "-socket", "{fd}"};
   const std::string enigmaDrop = "enigma/drop/node1/door32.sys";
   const std::string enigmaText = Door32(0, -1, "ENiGMA 1/2", "\r\n");
-  const std::string chain = Joined(ChainTxtLines(kAlias, kRealName), "\n");
+  const std::string chain = harness::JoinedLines(ChainTxtLines(kAlias, kRealName), "\n");
   return {
       // ENiGMA: io stdio on its pty, cwd the game directory, door32.sys.
       {"EnigmaStdioCp437", CallerKind::Pty, enigmaDrop, enigmaText, "dravlen", stdioDoor, "game"},
@@ -61,7 +62,7 @@ std::vector<Entry> Entries() {
        {"{game}/door.cfg", "-D", "{drop}", "-connect", "{connect}"}, "game"},
       // Synchronet: native program, start-up directory the game's, %f the
       // dropfile (upper case, LF line ends in the node directory).
-      {"SynchronetStdioDoorSys", CallerKind::Pty, "sbbs/node1/DOOR.SYS", Joined(DoorSysLines(kAlias), "\n"),
+      {"SynchronetStdioDoorSys", CallerKind::Pty, "sbbs/node1/DOOR.SYS", harness::JoinedLines(DoorSysLines(kAlias), "\n"),
        "dravlen", stdioDoor, "game"},
       {"SynchronetStdioDoor32", CallerKind::Pty, "sbbs/node1/DOOR32.SYS", Door32(0, -1, "Synchronet 3.22", "\n"),
        "dravlen", stdioDoor, "game"},
