@@ -8,12 +8,13 @@
 #
 # A file may include its own layer and those below it. Three fences on top:
 # the files of dravlen_rules (RULES_FILES, from common/ and game/poker/)
-# include only the standard library, each other and platform/error_numbers.h;
-# above platform/, the game, common/ and RECSHIFT include no system header
-# (only the standard library, and libtelnet in the caller's connection), the
-# tools only the standard library and the JSON library; and game/door/ does
-# not include the driver's leaving code, whose farewell follows the door's
-# saving (the error guards save through game/door/saving.h).
+# include only the standard library, each other, platform/error_numbers.h
+# and the generated dravlen_version.h; above platform/, the game, common/
+# and RECSHIFT include no system header (only the standard library, and
+# libtelnet in the caller's connection), the tools only the standard library
+# and the JSON library; and game/door/ does not include the driver's leaving
+# code, whose farewell follows the door's saving (the error guards save
+# through game/door/saving.h).
 #
 # cmake -DSOURCE_DIR=<repository> -DRULES_FILES=a,b,... -P check_layers.cmake
 # cmake -DSELF_TEST=ON -DSCRATCH=<empty folder> -P check_layers.cmake
@@ -126,7 +127,8 @@ if(SELF_TEST)
   file(WRITE ${SCRATCH}/platform/up.h "#include \"common/ok.h\"\n")
   file(WRITE ${SCRATCH}/common/ok.h "#include \"platform/files.h\"\n#include <vector>\n")
   file(WRITE ${SCRATCH}/common/up.h "#include \"game/poker/rule.h\"\n")
-  file(WRITE ${SCRATCH}/common/pure.h "#include \"platform/error_numbers.h\"\n#include <string>\n")
+  file(WRITE ${SCRATCH}/common/pure.h
+       "#include \"platform/error_numbers.h\"\n#include \"dravlen_version.h\"\n#include <string>\n")
   file(WRITE ${SCRATCH}/game/poker/rule.h "#include \"common/pure.h\"\n#include \"common/ok.h\"\n")
   file(WRITE ${SCRATCH}/game/poker/rule.cpp "#include \"game/poker/rule.h\"\n#include <unistd.h>\n")
   file(WRITE ${SCRATCH}/game/poker/rule_play.cpp "#include \"game/poker/rule.h\"\n#include \"game/door/door.h\"\n")

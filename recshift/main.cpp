@@ -6,10 +6,9 @@
 // letting it loose on the user file: it gets the usage (or the version) and
 // nothing is touched.
 #include <cstdio>
-#include <cstring>
 
+#include "common/program_question.h"
 #include "common/user_convert.h"
-#include "dravlen_version.h"
 
 namespace {
 
@@ -35,11 +34,8 @@ See recshift(8).
 
 int main(int argc, char** argv) {
   if (argc > 1) {
-    if (std::strcmp(argv[1], "--version") == 0) {
-      std::printf("recshift %s\n", DravlenVersion);
-    } else {
-      std::fputs(Usage, stdout);
-    }
+    const bool version = ProgramQuestionOf(argc, argv) == ProgramQuestion::Version;
+    std::fputs(version ? VersionLine("recshift").c_str() : Usage, stdout);
     std::fflush(stdout);
     return 0;
   }

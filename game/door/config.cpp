@@ -17,8 +17,6 @@
 #include "platform/files.h"
 #include "platform/program.h"
 
-#include "dravlen_version.h"
-
 DoorConfig Config;
 CommandLine Switches;
 
@@ -70,16 +68,6 @@ void RefuseOwnFilesAsBulletins() {
 
 }  // namespace
 
-ProgramQuestion ProgramQuestionOf(int argc, char** argv) {
-  if (argc < 2 || argv[1] == nullptr) return ProgramQuestion::None;
-  const std::string first = argv[1];
-  if (first == "--help" || first == "-h") return ProgramQuestion::Usage;
-  if (first == "--version") return ProgramQuestion::Version;
-  return ProgramQuestion::None;
-}
-
-std::string VersionText() { return std::string("dravlen ") + DravlenVersion + "\n"; }
-
 std::string UsageText() {
   return R"(Usage: dravlen CONFIG [switches]
        dravlen --help | -h | --version
@@ -114,7 +102,8 @@ progressive jackpot), PLAYER.DOC (the instructions), DRAVLEN.ERR (the last
 fatal error). The top-ten bulletins go where configuration lines 4 and 5 say;
 their folders must exist and be writable.
 
-Exit status: 0, always; failures are in DRAVLEN.ERR and on standard error.
+Exit status: 0, always. Messages go to the console, or to standard error
+without one; fatal file errors are also written to DRAVLEN.ERR.
 See dravlen(6).
 )";
 }

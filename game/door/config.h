@@ -32,14 +32,8 @@ struct CommandLine {
 extern DoorConfig Config;
 extern CommandLine Switches;
 
-// What the first word of the command line asks of the program instead of a
-// game: --help or -h, --version.
-enum class ProgramQuestion { None, Usage, Version };
-ProgramQuestion ProgramQuestionOf(int argc, char** argv);
-// The text --help prints.
+// The text --help prints (the question itself: common/program_question.h).
 std::string UsageText();
-// The text --version prints: "dravlen <version>" and a line end.
-std::string VersionText();
 
 // Takes the command line apart (no output).
 void ParseCommandLine(int argc, char** argv);

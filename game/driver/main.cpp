@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/program_question.h"
 #include "game/door/config.h"
 #include "game/driver/play.h"
 
@@ -10,7 +11,7 @@ int main(int argc, char** argv) {
   // nothing is read, created or changed.
   const ProgramQuestion question = ProgramQuestionOf(argc, argv);
   if (question != ProgramQuestion::None) {
-    const std::string answer = question == ProgramQuestion::Usage ? UsageText() : VersionText();
+    const std::string answer = question == ProgramQuestion::Usage ? UsageText() : VersionLine("dravlen");
     std::fputs(answer.c_str(), stdout);
     std::fflush(stdout);
     return 0;

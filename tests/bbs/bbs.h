@@ -16,13 +16,22 @@ namespace bbs {
 
 using harness::Side;
 
-// The lines of a DOOR32.SYS: comm type, handle, speed, the BBS, the user's
-// number, real name, alias, security level, minutes left, emulation (1 ANSI),
-// node.
-inline std::vector<std::string> Door32Lines(int commType, long handle, const std::string& alias,
-                                            const std::string& realName, const std::string& software) {
-  return {std::to_string(commType), std::to_string(handle), "115200", software, "3", realName, alias, "50", "59",
-          "1", "1"};
+// The caller of a DOOR32.SYS as a BBS package writes it: comm type and
+// handle, 115200 bps, `software` (the BBS and its version), the real name on
+// line 6 and the alias (the name the door plays under) on line 7, 59 minutes
+// left, ANSI.
+inline harness::Caller Door32Caller(int commType, long handle, const std::string& alias,
+                                    const std::string& realName, const std::string& software) {
+  harness::Caller caller;
+  caller.firstName = alias;
+  caller.lastName = "";
+  caller.realName = realName;
+  caller.software = software;
+  caller.commType = commType;
+  caller.commHandle = handle;
+  caller.baud = "115200";
+  caller.seconds = 59 * 60;
+  return caller;
 }
 
 // The 52 lines of a GAP DOOR.SYS, the caller's name on line 10.
@@ -43,13 +52,6 @@ inline std::vector<std::string> ChainTxtLines(const std::string& alias, const st
           "03/09/26",   "80",        "25",     "50",       "0",          "0",          "1",
           "1",          "   3540.00", "/wwiv/gfiles/", "/wwiv/data/", "sysop.log", "115200", "1",
           "WWIV Test BBS", "The Sysop", "0", "0", "0", "0", "0", "0", "0", "1"};
-}
-
-// Joins lines with `lineEnd` after each.
-inline std::string Joined(const std::vector<std::string>& lines, const std::string& lineEnd) {
-  std::string text;
-  for (const std::string& line : lines) text += line + lineEnd;
-  return text;
 }
 
 // From the title to the machine, one one-coin hand, then Q and no

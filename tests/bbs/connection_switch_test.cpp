@@ -34,7 +34,8 @@ TEST_P(SwitchBeatsLocalDropfile, CallerPlaysAHand) {
   harness::WorkDir dir;
   harness::Listener listener;
   harness::WriteConfig(dir);
-  dir.WriteLines("DOOR32.SYS", Door32Lines(0, -1, "ACE", "Alice Example", "Test BBS"));
+  harness::WriteDropfile(dir, harness::DropfileFormat::Door32Sys,
+                         Door32Caller(0, -1, "ACE", "Alice Example", "Test BBS"));
   std::vector<std::string> args = {"DRAVLEN.CFG", "-D", "DOOR32.SYS"};
   for (const std::string& word : c.connection) args.push_back(word == "{connect}" ? listener.Target() : word);
   harness::Program game({.program = "dravlen",
@@ -73,7 +74,8 @@ TEST_P(StaysLocal, SysopPlaysAndTheLineStaysSilent) {
   const LocalCase& c = GetParam();
   harness::WorkDir dir;
   harness::WriteConfig(dir);
-  dir.WriteLines("DOOR32.SYS", Door32Lines(c.commType, 3, "ACE", "Alice Example", "Test BBS"));
+  harness::WriteDropfile(dir, harness::DropfileFormat::Door32Sys,
+                         Door32Caller(c.commType, 3, "ACE", "Alice Example", "Test BBS"));
   harness::Program game(
       {.program = "dravlen", .args = c.args, .workdir = dir.Path(), .caller = harness::CallerKind::Socket});
   std::string player = "ACE";

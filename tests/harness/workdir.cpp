@@ -47,9 +47,7 @@ std::string WorkDir::Write(const std::string& name, const std::string& bytes) co
 
 std::string WorkDir::WriteLines(const std::string& name, const std::vector<std::string>& lines,
                                 const std::string& lineEnd) const {
-  std::string text;
-  for (const auto& line : lines) text += line + lineEnd;
-  return Write(name, text);
+  return Write(name, JoinedLines(lines, lineEnd));
 }
 
 std::string WorkDir::Read(const std::string& name) const {
@@ -82,6 +80,12 @@ std::vector<std::string> WorkDir::Lines(const std::string& name) const {
   return lines;
 }
 
+std::string JoinedLines(const std::vector<std::string>& lines, const std::string& lineEnd) {
+  std::string text;
+  for (const auto& line : lines) text += line + lineEnd;
+  return text;
+}
+
 std::vector<std::string> ConfigLines::Lines() const {
   return {bbsName, line2,     dropfilePath, ansiBulletin, plainBulletin, port,
           irq,     useFossil, flowControl,  line10,       purgeDays};
@@ -107,12 +111,6 @@ std::string DropfileName(DropfileFormat format) {
 
 namespace {
 
-std::string Join(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const auto& line : lines) text += line + "\r\n";
-  return text;
-}
-
 std::string Minutes(const Caller& c) { return std::to_string(c.seconds / 60); }
 
 // `text` cut or padded with blanks to `width`.
@@ -124,7 +122,8 @@ std::string Field(const std::string& text, size_t width) {
 
 }  // namespace
 
-std::string DropfileText(DropfileFormat format, const Caller& c) {
+std::string DropfileText(DropfileFormat format, const Caller& c, const std::string& lineEnd) {
+  const auto Join = [&lineEnd](const std::vector<std::string>& lines) { return JoinedLines(lines, lineEnd); };
   switch (format) {
     case DropfileFormat::ChainTxt:
       return Join({"1", c.Name(), c.Name(), "", "30", "M", "0", "01/01/26", "80", "25", "100", "0", "0",
@@ -169,8 +168,8 @@ std::string DropfileText(DropfileFormat format, const Caller& c) {
     }
     case DropfileFormat::Door32Sys:
       return Join({std::to_string(c.local ? 0 : c.commType), std::to_string(c.commHandle),
-                   c.local ? "0" : c.baud, "Harness BBS 1.0", "1", c.Name(), c.firstName, "100", Minutes(c),
-                   c.ansi ? "1" : "0", "1"});
+                   c.local ? "0" : c.baud, c.software, "1", c.realName.empty() ? c.Name() : c.realName,
+                   c.firstName, "100", Minutes(c), c.ansi ? "1" : "0", "1"});
   }
   return "";
 }

@@ -19,7 +19,7 @@ class WorkDir {
   std::string PathOf(const std::string& name) const;
   // Writes the bytes exactly (creating subfolders); returns the full path.
   std::string Write(const std::string& name, const std::string& bytes) const;
-  // The lines, each followed by `lineEnd`.
+  // The lines, each followed by `lineEnd` (JoinedLines); returns the full path.
   std::string WriteLines(const std::string& name, const std::vector<std::string>& lines,
                          const std::string& lineEnd = "\r\n") const;
   // The whole file, or "" when it cannot be read.
@@ -31,6 +31,9 @@ class WorkDir {
  private:
   std::string path_;
 };
+
+// The lines, each followed by `lineEnd`.
+std::string JoinedLines(const std::vector<std::string>& lines, const std::string& lineEnd = "\r\n");
 
 // The eleven lines of the door's configuration file, filled with a working
 // set-up by default (dropfile DOOR.SYS in the working directory, bulletins
@@ -65,13 +68,15 @@ struct Caller {
   bool ansi = true;
   int commType = 2;     // DOOR32.SYS: 0 local, 1 serial, 2 telnet
   long commHandle = 0;  // DOOR32.SYS: the inherited descriptor
+  std::string software = "Harness BBS 1.0";  // DOOR32.SYS line 4: the BBS and its version
+  std::string realName;  // DOOR32.SYS line 6 ("" is Name()); line 7, the alias, is firstName
   std::string Name() const { return lastName.empty() ? firstName : firstName + " " + lastName; }
 };
 // The file's usual name ("DOOR.SYS", "DORINFO1.DEF", "PCBOARD.SYS", ...).
 std::string DropfileName(DropfileFormat format);
-// The bytes a BBS would write for `caller` (CR LF lines; PCBOARD.SYS as its
-// 128-byte block).
-std::string DropfileText(DropfileFormat format, const Caller& caller);
+// The bytes a BBS would write for `caller`: its lines each followed by
+// `lineEnd` (PCBOARD.SYS as its 128-byte block).
+std::string DropfileText(DropfileFormat format, const Caller& caller, const std::string& lineEnd = "\r\n");
 // Writes it under its usual name (or `name`); returns the full path.
 std::string WriteDropfile(const WorkDir& dir, DropfileFormat format, const Caller& caller,
                           const std::string& name = "");

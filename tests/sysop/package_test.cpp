@@ -26,9 +26,14 @@ TEST(DebianPackage, ScriptLeavesAFreshPackageThatInstallsAndRuns) {
   const std::string deb =
       source + "/build/dravlen_" + DravlenVersion + "_" + FirstLine(arch.out) + ".deb";
   unlink(deb.c_str());
+  // The script builds in a tree of its own: build/ keeps its options (the
+  // tests on, the build type), byte for byte.
+  const std::string cache = source + "/build/CMakeCache.txt";
+  const std::string cacheBefore = ReadFile(cache);
 
   const CommandResult package = RunCommand({source + "/scripts/package"}, source);
   ASSERT_EQ(package.code, 0) << Describe(package);
+  EXPECT_TRUE(ReadFile(cache) == cacheBefore) << cache << " changed";
   struct stat st {};
   ASSERT_EQ(stat(deb.c_str(), &st), 0) << deb << " was not made\n" << Describe(package);
 

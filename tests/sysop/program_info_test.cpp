@@ -62,6 +62,9 @@ const QuestionCase kQuestions[] = {
     {"OddsH", "dravlen-odds", {"-h"}, Answer::Usage, kOddsUsage},
     {"OddsVersion", "dravlen-odds", {"--version"}, Answer::Version, {}},
     {"OddsVersionBeforeBadInput", "dravlen-odds", {"--version", "Z"}, Answer::Version, {}},
+    // After good options the odds tool still answers, as most tools do.
+    {"OddsHelpAfterOptions", "dravlen-odds", {"A", "--jackpot", "5000", "--help"}, Answer::Usage, kOddsUsage},
+    {"OddsVersionAfterAMachine", "dravlen-odds", {"AB", "--version"}, Answer::Version, {}},
 };
 
 class ProgramQuestion : public ::testing::TestWithParam<QuestionCase> {};

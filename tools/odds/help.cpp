@@ -1,10 +1,5 @@
-// The texts of --help (what the tool computes and how each number is
-// counted) and --version.
+// The text of --help: what the tool computes and how each number is counted.
 #include "tools/odds/tool.h"
-
-#include "dravlen_version.h"
-
-std::string VersionText() { return std::string("dravlen-odds ") + DravlenVersion + "\n"; }
 
 std::string HelpText() {
   return R"(Usage: dravlen-odds [MACHINES] [options]

@@ -3,23 +3,25 @@
 #include <string>
 #include <vector>
 
+#include "common/program_question.h"
 #include "tools/odds/tool.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   OddsOptions options;
   std::string error;
-  // As the first word, --help, -h and --version answer whatever follows.
-  const bool asked = !args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "--version");
-  if (asked) {
-    options.Help = args[0] != "--version";
-    options.Version = !options.Help;
+  // As the first word, --help, -h and --version answer whatever follows;
+  // later among good options they answer too (ParseOptions).
+  const ProgramQuestion question = ProgramQuestionOf(argc, argv);
+  if (question != ProgramQuestion::None) {
+    options.Help = question == ProgramQuestion::Usage;
+    options.Version = question == ProgramQuestion::Version;
   } else if (!ParseOptions(args, options, error)) {
     std::fprintf(stderr, "dravlen-odds: %s\n", error.c_str());
     return 2;
   }
   if (options.Help || options.Version) {
-    std::fputs((options.Help ? HelpText() : VersionText()).c_str(), stdout);
+    std::fputs((options.Help ? HelpText() : VersionLine("dravlen-odds")).c_str(), stdout);
     return 0;
   }
   OddsReport report;

@@ -146,6 +146,8 @@ bool ParseOptions(const std::vector<std::string>& args, OddsOptions& options,
     const std::string& arg = args[i];
     std::string value;
     bool matched = false;
+    // After good options too; as the first word main answers them before
+    // anything is parsed.
     if (arg == "-h" || arg == "--help") {
       options.Help = true;
       continue;

@@ -43,9 +43,8 @@ bool ParseOptions(const std::vector<std::string>& args, OddsOptions& options,
 // written: `found` false when there is no such file. False with a message
 // when the file cannot be read or holds no usable amount.
 bool ReadJackpotFile(long long& jackpot, bool& found, std::string& path, std::string& error);
+// The text --help prints (--version: VersionLine of common/program_question.h).
 std::string HelpText();
-// "dravlen-odds <version>" and a line end.
-std::string VersionText();
 
 struct MachineReport {
   OddsMachine Machine;
