@@ -180,3 +180,9 @@ void PauseBeforeLeaving() {
     WaitForInput(CallerInputFd(), std::min(left, LeavingPauseCheckSeconds));
   }
 }
+
+void EndAfterLastWords() {
+  PauseBeforeLeaving();
+  ClosePort();
+  EndProgram();
+}
