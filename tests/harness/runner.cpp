@@ -457,6 +457,10 @@ void Program::HangUpCaller() {
   callerEof_ = true;
 }
 
+void Program::EndCallerInput() {
+  if (callerFd_ >= 0 && !callerIsPty_) shutdown(callerFd_, SHUT_WR);
+}
+
 void Program::HangUpConsole() {
   if (master_ >= 0) {
     tcgetattr(master_, &consoleAtEnd_);

@@ -126,6 +126,9 @@ class Program {
   void SendConsole(std::string_view bytes) { Send(Side::Console, bytes); }
   // The caller hangs up (our end of the socket is closed).
   void HangUpCaller();
+  // The caller stops sending but goes on reading (shutdown(SHUT_WR) of our
+  // end), as a caller whose own input ended does.
+  void EndCallerInput();
   // The sysop's terminal goes away (the pty master is closed).
   void HangUpConsole();
   void Signal(int sig);
