@@ -185,9 +185,7 @@ void ReleasePlayerLock() {
   OpenCommPort();
   ConsoleMessage(WithoutTrailingBlanks(Drop.UserName) + " is already playing on another node.");
   SendRemote("\r\nYou are already playing on another node.\r\n");
-  PauseBeforeLeaving();
-  ClosePort();
-  EndProgram();
+  EndAfterLastWords();
 }
 
 }  // namespace

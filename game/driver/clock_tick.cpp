@@ -164,6 +164,8 @@ double SecondsSetting(const char* name, double fallback) {
 }
 
 void PauseBeforeLeaving() {
+  // Out before the line is looked at: a caller whose input has ended reads as
+  // gone once that end is read, and what is gathered for a gone line is dropped.
   FlushOutput();
   const double seconds = SecondsSetting("DRAVLEN_FAREWELL_SECONDS", LeavingPauseSeconds);
   const float t0 = Now();
@@ -179,4 +181,10 @@ void PauseBeforeLeaving() {
     FlushOutput();
     WaitForInput(CallerInputFd(), std::min(left, LeavingPauseCheckSeconds));
   }
+}
+
+void EndAfterLastWords() {
+  PauseBeforeLeaving();
+  ClosePort();
+  EndProgram();
 }

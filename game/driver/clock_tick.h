@@ -20,6 +20,10 @@ void Delay(float seconds);
 // once when the line is gone or a stop signal comes. Keys typed meanwhile are
 // dropped.
 void PauseBeforeLeaving();
+// The one way out after the door's last words (the farewell, a message that
+// turns a caller away at start-up): the pause, the caller's line closed, the
+// program's end.
+[[noreturn]] void EndAfterLastWords();
 // A length of time the environment may set (tests shorten the game's waits):
 // the number in variable `name`, or `fallback` when it is unset, empty or
 // negative.

@@ -15,7 +15,6 @@
 #include "game/driver/clock_tick.h"
 #include "game/driver/game_state.h"
 #include "platform/console.h"
-#include "platform/program.h"
 #include "platform/wait.h"
 
 namespace {
@@ -114,7 +113,5 @@ void AnsiCheck() {
   if (Drop.AnsiMode != "0") return;
   ConsoleMessage("This game requires ANSI!");
   SendRemote("This game requires ANSI!");
-  PauseBeforeLeaving();
-  ClosePort();
-  EndProgram();
+  EndAfterLastWords();
 }

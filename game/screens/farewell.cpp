@@ -8,7 +8,6 @@
 #include "common/record_blocks.h"
 #include "common/text.h"
 #include "common/user_record.h"
-#include "game/door/comm_port.h"
 #include "game/door/config.h"
 #include "game/door/error_guard.h"
 #include "game/driver/clock_tick.h"
@@ -17,7 +16,6 @@
 #include "game/screens/screens.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "platform/program.h"
 
 namespace {
 
@@ -101,7 +99,5 @@ void Farewell() {
   // Nobody left on the line (a lost carrier, a stop signal): no question.
   if (!LineGone() && Game.TimedOut != 1) OfferBulletin();
   FarewellScreen();
-  PauseBeforeLeaving();
-  ClosePort();
-  EndProgram();
+  EndAfterLastWords();
 }

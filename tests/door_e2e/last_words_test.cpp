@@ -2,11 +2,13 @@
 // messages a caller is shown (that the game needs ANSI, that the player is
 // already playing on another node), are readable for a moment before the
 // program ends and the BBS's next screen wipes them, in every mode; with
-// nobody left on the line, or a stop signal, the program ends at once.
+// nobody left on the line, or a stop signal, the program ends at once. They
+// reach a caller whose input has ended.
 #include <signal.h>
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 #include "tests/door_e2e/door_e2e.h"
 
@@ -148,6 +150,43 @@ INSTANTIATE_TEST_SUITE_P(
                                [](harness::Program& g) { g.HangUpConsole(); }},
                       GoneCase{"CallerHangsUpAfterTheAnsiMessage", Mode::Socket, false,
                                [](harness::Program& g) { g.HangUpCaller(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A caller whose own input has ended (its side of the line shut for sending)
+// still reads: the start-up messages are sent before the line is looked at,
+// where the end of that input makes the line read as gone.
+struct EndedCase {
+  const char* name;
+  bool ansi;  // false: the message that the game needs ANSI; true: a second visit
+  const char* message;
+};
+
+class LastWordsToEndedInput : public ::testing::TestWithParam<EndedCase> {};
+
+TEST_P(LastWordsToEndedInput, ReachTheCaller) {
+  const EndedCase& c = GetParam();
+  harness::WorkDir dir;
+  harness::WriteConfig(dir);
+  harness::Caller caller;
+  caller.ansi = c.ansi;
+  harness::WriteDropfile(dir, harness::DropfileFormat::DoorSys, {}, "NODE1/DOOR.SYS");
+  harness::WriteDropfile(dir, harness::DropfileFormat::DoorSys, caller, "NODE2/DOOR.SYS");
+  std::optional<harness::Program> first;
+  if (c.ansi) {
+    first.emplace(SocketNode(dir, "NODE1/DOOR.SYS"));
+    ASSERT_TRUE(PassTitle(*first));
+  }
+  harness::Program game(SocketNode(dir, "NODE2/DOOR.SYS", {{"DRAVLEN_FAREWELL_SECONDS", ""}}));
+  game.EndCallerInput();
+  ASSERT_TRUE(game.WaitForExit());
+  EXPECT_NE(game.CallerBytes().find(c.message), std::string::npos) << game.Describe();
+  EXPECT_EQ(game.ExitCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LastWords, LastWordsToEndedInput,
+    ::testing::Values(EndedCase{"NoAnsiMessage", false, "This game requires ANSI!"},
+                      EndedCase{"AlreadyPlayingMessage", true, "You are already playing on another node."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -76,8 +76,11 @@
 //   after WaitUntilWaiting (the child sleeps in poll having read all that was
 //   sent before).
 //   game.CallerBytes() / ConsoleBytes() hold every byte received,
-//   game.CallerLog() the caller's chunks with their arrival times;
-//   game.HangUpCaller(), HangUpConsole(), Signal(SIGTERM), Freeze()/Thaw().
+//   game.CallerLog() / ConsoleLog() each side's chunks with their arrival times;
+//   game.Writes() the child's write calls and bytes so far (its socket send()s
+//   left out), which tell one write from two however a side read them;
+//   game.HangUpCaller(), EndCallerInput() (the caller stops sending, still
+//   reads), HangUpConsole(), Signal(SIGTERM), Freeze()/Thaw().
 //   Several Programs may share one WorkDir and run at once (nodes of a BBS).
 //
 // Faked time (faketime.h), in the child only:

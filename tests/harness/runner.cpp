@@ -294,6 +294,18 @@ long Program::VoluntarySwitches() const {
   return std::strtol(status.c_str() + at + 25, nullptr, 10);
 }
 
+WriteCount Program::Writes() const {
+  WriteCount count;
+  std::istringstream in(ReadProc(pid_, "io"));
+  std::string name;
+  long value = 0;
+  while (in >> name >> value) {
+    if (name == "syscw:") count.calls = value;
+    if (name == "wchar:") count.bytes = value;
+  }
+  return count;
+}
+
 void Program::CollectFds(std::vector<struct pollfd>& fds, std::vector<Program*>& owners) {
   if (master_ >= 0) {
     fds.push_back({master_, POLLIN, 0});
@@ -333,6 +345,7 @@ void Program::ReadFrom(int& fd, Side side) {
         caller_.Feed(bytes);
       } else {
         consoleBytes_.append(bytes);
+        consoleLog_.push_back({Since(), std::string(bytes)});
         console_.Feed(bytes);
       }
       continue;
@@ -442,6 +455,10 @@ void Program::HangUpCaller() {
   if (callerFd_ >= 0) close(callerFd_);
   callerFd_ = -1;
   callerEof_ = true;
+}
+
+void Program::EndCallerInput() {
+  if (callerFd_ >= 0 && !callerIsPty_) shutdown(callerFd_, SHUT_WR);
 }
 
 void Program::HangUpConsole() {

@@ -77,6 +77,14 @@ struct Chunk {
   std::string bytes;
 };
 
+// What a child has handed to write(2) and its kin so far (/proc/PID/io):
+// writes to its terminals, pipes and files, never its send()s on a socket.
+// Both are -1 where the kernel keeps no such count.
+struct WriteCount {
+  long calls = -1;
+  long bytes = -1;
+};
+
 // A running child. Its outputs are read only inside the harness's waits
 // (every Wait* and PumpAll), for every running Program at once, so many
 // copies can run side by side. The destructor kills a child still running.
@@ -97,7 +105,12 @@ class Program {
   // Everything received so far.
   const std::string& CallerBytes() const { return callerBytes_; }
   const std::string& ConsoleBytes() const { return consoleBytes_; }
+  // Each side's chunks as they were read, with their arrival times.
   const std::vector<Chunk>& CallerLog() const { return callerLog_; }
+  const std::vector<Chunk>& ConsoleLog() const { return consoleLog_; }
+  // Read while the child sleeps in a wait, the count tells one write from two
+  // however the other end happened to read them.
+  WriteCount Writes() const;
   // stdout and stderr when there is no console (stdout alone with
   // stderrApart); stderr alone with a caller on stdio.
   const std::string& Output() const { return output_; }
@@ -113,6 +126,9 @@ class Program {
   void SendConsole(std::string_view bytes) { Send(Side::Console, bytes); }
   // The caller hangs up (our end of the socket is closed).
   void HangUpCaller();
+  // The caller stops sending but goes on reading (shutdown(SHUT_WR) of our
+  // end), as a caller whose own input ended does.
+  void EndCallerInput();
   // The sysop's terminal goes away (the pty master is closed).
   void HangUpConsole();
   void Signal(int sig);
@@ -182,6 +198,7 @@ class Program {
   std::string output_;
   std::string errorOutput_;
   std::vector<Chunk> callerLog_;
+  std::vector<Chunk> consoleLog_;
   termios consoleAtEnd_{};
 };
 

@@ -2,8 +2,8 @@
 // a clear start at the top left although xterm-like terminals do not home the
 // cursor on ESC[2J (the harness's caller screen does not either), and the
 // instruction pages keep their first line on 25-row and 24-row callers and on
-// the sysop's console, whose rows 1-24 scroll; each answer reaches the caller
-// in one write.
+// the sysop's console, whose rows 1-24 scroll; each answer reaches the caller,
+// and the console, in one write.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -85,22 +85,46 @@ TEST(TodaysTerminals, TheHighScoreListStartsAtRowOne) {
 }
 
 // The answer to a key is gathered and sent whole: the caller's side reads it
-// in one piece (each is well under the harness's 8 KB reads).
+// in one piece (each is well under the harness's 8 KB reads), and the game
+// makes one write call for the console, of all the bytes the console got.
+// Those calls are counted between two waits for a key (the caller's socket
+// takes send(), which the count leaves out), since the console's pty may hand
+// several quick writes over in one read. The console's reads are counted for
+// the small answers too; the menu and a machine's screen are whole screens,
+// which a pty may hand over in pieces once a write passes about 2 KB. The
+// clock stands still, so the status line's minutes (a write of their own every
+// 0.6 s) never fall within an answer on a slow machine.
 TEST(TodaysTerminals, EachAnswerReachesTheCallerInOneWrite) {
-  Visit v;
+  VisitSetup setup;
+  setup.env["FAKETIME"] = std::string(TestClock);
+  Visit v(setup);
   v.ReachMachine();
   ASSERT_FALSE(HasFatalFailure());
   const struct {
     const char* key;
     const char* what;
-  } keys[] = {{"M", "five coins"}, {"\r", "the deal"}, {"1", "a hold"}, {"\r", "the draw and payout"},
-              {" ", "a coin"},     {"C", "the menu"},   {"F", "machine F"}};
+    bool small;
+  } keys[] = {{"M", "five coins", true}, {"\r", "the deal", true}, {"1", "a hold", true},
+              {"\r", "the draw and payout", true}, {" ", "a coin", true},
+              {"C", "the menu", false}, {"F", "machine F", false}};
   for (const auto& k : keys) {
     const size_t chunks = v.P().CallerLog().size();
     const size_t bytes = v.P().CallerBytes().size();
+    const size_t consoleChunks = v.P().ConsoleLog().size();
+    const size_t consoleBytes = v.P().ConsoleBytes().size();
+    const harness::WriteCount writes = v.P().Writes();
+    ASSERT_GE(writes.calls, 0) << "no count of write calls in /proc/PID/io";
     v.Key(k.key);
     EXPECT_GT(v.P().CallerBytes().size(), bytes) << k.what << " was not answered";
     EXPECT_EQ(v.P().CallerLog().size() - chunks, 1u) << k.what << " came in pieces";
+    const harness::WriteCount after = v.P().Writes();
+    const long received = static_cast<long>(v.P().ConsoleBytes().size() - consoleBytes);
+    EXPECT_GT(received, 0) << k.what << " did not reach the console";
+    EXPECT_EQ(after.calls - writes.calls, 1) << k.what << " was written to the console in pieces";
+    EXPECT_EQ(after.bytes - writes.bytes, received) << k.what << " was not the one write";
+    if (k.small) {
+      EXPECT_EQ(v.P().ConsoleLog().size() - consoleChunks, 1u) << k.what << " came to the console in pieces";
+    }
   }
   v.Quit();
 }
