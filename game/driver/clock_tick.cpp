@@ -163,6 +163,8 @@ double SecondsSetting(const char* name, double fallback) {
   return seconds >= 0 ? seconds : fallback;
 }
 
+namespace {
+
 void PauseBeforeLeaving() {
   // Out before the line is looked at: a caller whose input has ended reads as
   // gone once that end is read, and what is gathered for a gone line is dropped.
@@ -182,6 +184,8 @@ void PauseBeforeLeaving() {
     WaitForInput(CallerInputFd(), std::min(left, LeavingPauseCheckSeconds));
   }
 }
+
+}  // namespace
 
 void EndAfterLastWords() {
   PauseBeforeLeaving();

@@ -14,15 +14,12 @@ float MinutesLeft();
 void InactivityWarning();
 // Returns after `seconds`, keeping the watches running (not enforcing the limit).
 void Delay(float seconds);
-// The door's last words (the farewell, a start-up message to the caller) stay
-// on the line a moment before the program ends, so the caller reads them
-// before the BBS's next screen: 2 seconds (DRAVLEN_FAREWELL_SECONDS), over at
-// once when the line is gone or a stop signal comes. Keys typed meanwhile are
-// dropped.
-void PauseBeforeLeaving();
 // The one way out after the door's last words (the farewell, a message that
-// turns a caller away at start-up): the pause, the caller's line closed, the
-// program's end.
+// turns a caller away at start-up): they stay on the line a moment, so the
+// caller reads them before the BBS's next screen (2 seconds,
+// DRAVLEN_FAREWELL_SECONDS, over at once when the line is gone or a stop
+// signal comes; keys typed meanwhile are dropped), then the caller's line is
+// closed and the program ends.
 [[noreturn]] void EndAfterLastWords();
 // A length of time the environment may set (tests shorten the game's waits):
 // the number in variable `name`, or `fallback` when it is unset, empty or
