@@ -313,7 +313,9 @@ TEST(FakeTime, LeftoversOfAKilledChildNeverStopTheNextOne) {
     std::ofstream(path) << "left behind";
     planted.push_back(path);
   }
-  RunOptions options = Shell("date '+%Y'; sleep 60");
+  // exec: the killed child is the sleep itself, never a shell leaving it
+  // holding the output open.
+  RunOptions options = Shell("date '+%Y'; exec sleep 60");
   options.console = false;
   options.env = harness::FakeTimeEnv("2031-06-01 12:00:00");
   long pid = 0;
