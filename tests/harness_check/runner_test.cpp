@@ -305,13 +305,26 @@ TEST(FakeTime, LeftoversOfAKilledChildNeverStopTheNextOne) {
   long lastPid = 0;
   last >> lastPid;
   ASSERT_GT(lastPid, 0);
-  std::vector<std::string> planted;
+  // Removed on every way out of the test, a failed assertion's too; only
+  // what is still ours: another test's child may have drawn one of the
+  // planted pids and put its own segment there.
+  struct Planted {
+    std::vector<std::string> paths;
+    ~Planted() {
+      for (const auto& path : paths) {
+        std::ifstream in(path);
+        std::string text;
+        std::getline(in, text);
+        if (text == "left behind") unlink(path.c_str());
+      }
+    }
+  } planted;
   // A segment whose semaphore is gone is what stops the library (a leftover
   // semaphore makes it skip the segment).
   for (long pid = lastPid + 1; pid <= lastPid + 400; ++pid) {
     const std::string path = "/dev/shm/faketime_shm_" + std::to_string(pid);
     std::ofstream(path) << "left behind";
-    planted.push_back(path);
+    planted.paths.push_back(path);
   }
   // exec: the killed child is the sleep itself, never a shell leaving it
   // holding the output open.
@@ -331,14 +344,6 @@ TEST(FakeTime, LeftoversOfAKilledChildNeverStopTheNextOne) {
   EXPECT_LE(pid, lastPid + 400) << "other programs took the planted pids; the check proves nothing";
   for (const char* prefix : {"/dev/shm/faketime_shm_", "/dev/shm/sem.faketime_sem_"}) {
     EXPECT_NE(access((prefix + std::to_string(pid)).c_str(), F_OK), 0) << prefix << pid;
-  }
-  // Only what is still ours: another test's child may have drawn one of the
-  // planted pids and put its own segment there.
-  for (const auto& path : planted) {
-    std::ifstream in(path);
-    std::string text;
-    std::getline(in, text);
-    if (text == "left behind") unlink(path.c_str());
   }
 }
 
